@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Every message box, confirmation, input box and balloon the program shows
+// goes through here, so that tests can script the answers and read what was
+// said. Texts are shown as given; a carriage return is a line break.
+class Prompter {
+public:
+  virtual ~Prompter() = default;
+
+  // A plain message box with an OK button.
+  virtual void message(const QString& text) = 0;
+  // The standard error box for an error that ended an action.
+  virtual void error(const QString& text) = 0;
+  // A question with OK and Cancel; true for OK.
+  virtual bool confirm(const QString& text) = 0;
+  // The standard input box; nothing when cancelled.
+  virtual std::optional<QString> input(const QString& caption, const QString& prompt,
+                                       const QString& value) = 0;
+  // A tray balloon with the information icon.
+  virtual void balloon(const QString& title, const QString& text, int seconds = 10) = 0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/prompter/prompter.h"
+
+#include <QQueue>
+#include <QStringList>
+
+// A Prompter for tests: records everything shown and answers from queues
+// filled by the test. A question nobody scripted is answered "Cancel" and
+// recorded in unexpected, so a forgotten answer shows up as a failure rather
+// than a blocked test.
+class ScriptedPrompter final : public Prompter {
+public:
+  struct Balloon {
+    QString title;
+    QString text;
+    int seconds;
+  };
+
+  void message(const QString& text) override { messages << text; }
+  void error(const QString& text) override { errors << text; }
+  bool confirm(const QString& text) override {
+    confirmations << text;
+    if (confirmAnswers.isEmpty()) {
+      unexpected << text;
+      return false;
+    }
+    return confirmAnswers.dequeue();
+  }
+  std::optional<QString> input(const QString& caption, const QString& prompt,
+                               const QString& value) override {
+    inputs << (caption + QLatin1Char('|') + prompt + QLatin1Char('|') + value);
+    if (inputAnswers.isEmpty()) {
+      unexpected << prompt;
+      return std::nullopt;
+    }
+    return inputAnswers.dequeue();
+  }
+  void balloon(const QString& title, const QString& text, int seconds) override {
+    balloons.append({title, text, seconds});
+  }
+
+  // Everything shown, in order of kind; handy in failure messages.
+  QStringList all() const { return messages + errors + confirmations + inputs; }
+
+  QStringList messages;
+  QStringList errors;
+  QStringList confirmations;
+  QStringList inputs;
+  QList<Balloon> balloons;
+  QStringList unexpected;
+  QQueue<bool> confirmAnswers;
+  QQueue<std::optional<QString>> inputAnswers;
+};
