@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/autostart/autostart.h"
+#include "platform/desktop/desktop_windows.h"
+#include "platform/shell/shell_services.h"
+#include "platform/word/word_converter.h"
+
+#include <memory>
+
+// The desktop services the windows use, each behind its interface so that
+// tests can put recording doubles in their place.
+struct PlatformServices {
+  std::unique_ptr<ShellServices> shell;
+  std::unique_ptr<Autostart> autostart;
+  std::unique_ptr<DesktopWindows> windows;
+  std::unique_ptr<WordConverter> word;
+};
+
+// The implementations for the desktop the program runs on.
+PlatformServices CreatePlatformServices();
