@@ -11,12 +11,12 @@ class QTextEdit;
 // column in; a test fills them with its own stand-ins. An empty hook means
 // "not there".
 struct ViewerHooks {
-  std::function<QTextEdit*()> richEdit;                    // RichEdit1
-  std::function<bool()> pdfViewVisible;                     // AcroPDF1 shown
-  std::function<bool()> textViewVisible;                    // the rich text shown
-  std::function<bool()> viewerActive;                       // the viewer is the active window
-  std::function<void(const QString&)> setDocumentCaption;  // JvCaptionDOC
-  std::function<void(const QString&)> showFolderStatus;    // StatusBar1, first panel
+  std::function<QTextEdit*()> richEdit;                   // RichEdit1
+  std::function<bool()> pdfViewVisible;                   // AcroPDF1 shown
+  std::function<bool()> textViewVisible;                  // the rich text shown
+  std::function<bool()> viewerActive;                     // the viewer is the active window
+  std::function<void(const QString&)> setDocumentCaption; // JvCaptionDOC
+  std::function<void(const QString&)> showFolderStatus;   // StatusBar1, first panel
   std::function<void()> closeViewer;
   std::function<bool()> openFolderAtEnd; // the drop window's "Ouvrir le dossier à la fin"
 };

@@ -76,7 +76,9 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
   connect(m_ranger, &QPushButton::clicked, this, [this] { emit fileIntoPointed(); });
 }
 
-void FoundFoldersPanel::enableRanger() const { m_ranger->setEnabled(true); }
+void FoundFoldersPanel::enableRanger() const {
+  m_ranger->setEnabled(true);
+}
 
 void FoundFoldersPanel::fill(const QString& pattern, bool setEnabled) {
   // Filling the list is no click of the user's: pointing does not run.

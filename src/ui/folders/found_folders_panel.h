@@ -42,8 +42,8 @@ public:
 
   // The three searches (run on every user change of their field).
   void searchSurname(const QString& surname, const QString& firstName); // NOMChange
-  void searchFirstName(const QString& firstName);                       // PRENOMChange, empty surname
-  void searchHistory();                                                 // Combo_HistoriqueChange
+  void searchFirstName(const QString& firstName); // PRENOMChange, empty surname
+  void searchHistory();                           // Combo_HistoriqueChange
   void enableRanger() const;
 
   // The folder name of the list's current entry, empty when there is none.

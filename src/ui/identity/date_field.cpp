@@ -6,9 +6,13 @@ DateField::DateField(QWidget* parent) : QLineEdit(parent) {
   setInputMask(QStringLiteral("99/99/9999; "));
 }
 
-QString DateField::fieldText() const { return displayText(); }
+QString DateField::fieldText() const {
+  return displayText();
+}
 
-void DateField::setFieldText(const QString& text) { setText(text); }
+void DateField::setFieldText(const QString& text) {
+  setText(text);
+}
 
 QString DateField::mapTypedText(const QString& typed) {
   static const QString separators = QStringLiteral(" !&+,-.:;_\\");
@@ -37,7 +41,8 @@ void DateField::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     }
-    QKeyEvent replaced(event->type(), mapped == QStringLiteral("/") ? Qt::Key_Slash : Qt::Key_unknown,
+    QKeyEvent replaced(event->type(),
+                       mapped == QStringLiteral("/") ? Qt::Key_Slash : Qt::Key_unknown,
                        event->modifiers(), mapped, event->isAutoRepeat(), ushort(event->count()));
     QLineEdit::keyPressEvent(&replaced);
     event->setAccepted(replaced.isAccepted());

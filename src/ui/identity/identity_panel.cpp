@@ -79,9 +79,9 @@ void IdentityPanel::buildView() {
   captionLayout->addWidget(new QLabel(QStringLiteral("Saisie Identité"), captionBar), 1);
   auto* help = captionButton(captionBar, QStringLiteral("JvCaptionPanel1_Help"),
                              QStringLiteral("?"), QStringLiteral("Aide"));
-  auto* restore = captionButton(captionBar, QStringLiteral("JvCaptionPanel1_Restore"),
-                                QStringLiteral("❐"),
-                                QStringLiteral("Recopier l'identité précédente"));
+  auto* restore =
+      captionButton(captionBar, QStringLiteral("JvCaptionPanel1_Restore"), QStringLiteral("❐"),
+                    QStringLiteral("Recopier l'identité précédente"));
   auto* close = captionButton(captionBar, QStringLiteral("JvCaptionPanel1_Close"),
                               QStringLiteral("■"), QStringLiteral("Reprendre la saisie du nom"));
   captionLayout->addWidget(help);
@@ -162,14 +162,12 @@ void IdentityPanel::buildView() {
     const QString text(QLatin1Char{letter});
     QAction* action = m_popupPrenom->addAction(text);
     action->setObjectName(QStringLiteral("Initiale_") + text);
-    connect(action, &QAction::triggered, this, [this, action] {
-      firstNameInitial(action->text().remove(QLatin1Char('&')));
-    });
+    connect(action, &QAction::triggered, this,
+            [this, action] { firstNameInitial(action->text().remove(QLatin1Char('&'))); });
   }
-  connect(m_prenom->lineEdit(), &QLineEdit::customContextMenuRequested, this,
-          [this](const QPoint& at) {
-            m_popupPrenom->popup(m_prenom->lineEdit()->mapToGlobal(at));
-          });
+  connect(
+      m_prenom->lineEdit(), &QLineEdit::customContextMenuRequested, this,
+      [this](const QPoint& at) { m_popupPrenom->popup(m_prenom->lineEdit()->mapToGlobal(at)); });
 
   auto* label2 = new QLabel(QStringLiteral("Date de Naissance:"), this);
   label2->setObjectName(QStringLiteral("Label2"));
@@ -227,8 +225,9 @@ void IdentityPanel::buildView() {
   connect(m_prenom, &QComboBox::activated, this, &IdentityPanel::PRENOMChange);
   connect(m_ddn, &DateField::left, this, [this] { (void)CONSTRUIRE_DossierPatient(); });
 
-  for (QWidget* field : {static_cast<QWidget*>(m_nom->lineEdit()),
-                         static_cast<QWidget*>(m_prenom->lineEdit()), static_cast<QWidget*>(m_ddn)}) {
+  for (QWidget* field :
+       {static_cast<QWidget*>(m_nom->lineEdit()), static_cast<QWidget*>(m_prenom->lineEdit()),
+        static_cast<QWidget*>(m_ddn)}) {
     field->installEventFilter(this);
     field->setAcceptDrops(true);
   }
@@ -243,13 +242,14 @@ void IdentityPanel::buildActions() {
     return action;
   };
   m_getNom = make(QStringLiteral("Get_NOM"), QStringLiteral("&Nom [F1]"), QKeySequence(Qt::Key_F1));
-  m_getPrenom = make(QStringLiteral("Get_PRENOM"), QStringLiteral("&Prénom [F2]"),
-                     QKeySequence(Qt::Key_F2));
+  m_getPrenom =
+      make(QStringLiteral("Get_PRENOM"), QStringLiteral("&Prénom [F2]"), QKeySequence(Qt::Key_F2));
   m_getDdn = make(QStringLiteral("get_DDN"), QStringLiteral("&Date de Naissance [F3]"),
                   QKeySequence(Qt::Key_F3));
   m_getLeNom = make(QStringLiteral("Get_Le_NOM"), QStringLiteral("&Le NOM"), QKeySequence());
-  m_prenomsEdit = make(QStringLiteral("PRENOMS_EDIT"), QStringLiteral("Editer la liste des &Prénoms"),
-                       QKeySequence(Qt::CTRL | Qt::Key_P));
+  m_prenomsEdit =
+      make(QStringLiteral("PRENOMS_EDIT"), QStringLiteral("Editer la liste des &Prénoms"),
+           QKeySequence(Qt::CTRL | Qt::Key_P));
   connect(m_getNom, &QAction::triggered, this, &IdentityPanel::Get_NOM);
   connect(m_getPrenom, &QAction::triggered, this, &IdentityPanel::Get_PRENOM);
   connect(m_getDdn, &QAction::triggered, this, &IdentityPanel::get_DDN);
@@ -257,9 +257,13 @@ void IdentityPanel::buildActions() {
   connect(m_prenomsEdit, &QAction::triggered, this, &IdentityPanel::PRENOMS_EDIT);
 }
 
-QStringList IdentityPanel::firstNames() const { return ComboItems(m_prenom); }
+QStringList IdentityPanel::firstNames() const {
+  return ComboItems(m_prenom);
+}
 
-void IdentityPanel::setFirstNames(const QStringList& names) { SetComboItems(m_prenom, names, true); }
+void IdentityPanel::setFirstNames(const QStringList& names) {
+  SetComboItems(m_prenom, names, true);
+}
 
 Result IdentityPanel::CONSTRUIRE_DossierPatient() {
   GlobalState& state = m_context.state;
@@ -275,7 +279,9 @@ Result IdentityPanel::CONSTRUIRE_DossierPatient() {
 
 // --- searches -------------------------------------------------------------
 
-void IdentityPanel::NOMChange() { m_folders.searchSurname(m_nom->currentText(), m_prenom->currentText()); }
+void IdentityPanel::NOMChange() {
+  m_folders.searchSurname(m_nom->currentText(), m_prenom->currentText());
+}
 
 void IdentityPanel::PRENOMChange() {
   m_folders.enableRanger();
@@ -353,7 +359,8 @@ void IdentityPanel::Get_NOM() {
     source = selectedText();
   }
   if (source.isEmpty()) {
-    m_context.prompter.message(QStringLiteral("Sélectionnez d'abord dans le texte le NOM du Patient"));
+    m_context.prompter.message(
+        QStringLiteral("Sélectionnez d'abord dans le texte le NOM du Patient"));
     return;
   }
   m_nom->setEditText(TrimControls(source));
@@ -436,8 +443,8 @@ bool IdentityPanel::dropFromText(QObject* watched, QEvent* event) {
     drop->ignore();
     return true;
   }
-  const QString text = edit->textCursor().selectedText().replace(QChar::ParagraphSeparator,
-                                                                 QLatin1Char('\r'));
+  const QString text =
+      edit->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
   if (watched == m_nom->lineEdit())
     m_nom->setEditText(text);
   else if (watched == m_prenom->lineEdit())

@@ -64,7 +64,7 @@ public slots:
   void Timer1Timer();
 
 signals:
-  void cancelRequested();     // btn_Cancel
+  void cancelRequested();        // btn_Cancel
   void createAndFileRequested(); // btn_CreerRanger, DOC_CreerRanger
 
 protected:

@@ -29,9 +29,13 @@ ChoiceBox::ChoiceBox(const QString& name, QWidget* parent) : QWidget(parent) {
   connect(m_list, &QListWidget::itemDoubleClicked, this, &ChoiceBox::doubleClicked);
 }
 
-QString ChoiceBox::text() const { return m_edit->text(); }
+QString ChoiceBox::text() const {
+  return m_edit->text();
+}
 
-QStringList ChoiceBox::items() const { return ListItems(m_list); }
+QStringList ChoiceBox::items() const {
+  return ListItems(m_list);
+}
 
 void ChoiceBox::setItems(const QStringList& items) {
   m_loading = true;

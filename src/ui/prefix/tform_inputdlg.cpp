@@ -55,7 +55,9 @@ const ListSpec kLists[4] = {
 };
 const char16_t kTitle4[] = u"Derniers";
 
-QString S(const char16_t* text) { return QString::fromUtf16(text); }
+QString S(const char16_t* text) {
+  return QString::fromUtf16(text);
+}
 
 } // namespace
 
@@ -241,7 +243,8 @@ void Tform_InputDLG::buildMenus() {
     });
     popup->addSeparator();
     popup->addAction(QStringLiteral("&Ranger le document"), this, &Tform_InputDLG::Ranger);
-    for (QWidget* target : {static_cast<QWidget*>(box->edit()), static_cast<QWidget*>(box->list())}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(box->edit()), static_cast<QWidget*>(box->list())}) {
       target->setContextMenuPolicy(Qt::CustomContextMenu);
       connect(target, &QWidget::customContextMenuRequested, popup,
               [popup, target](const QPoint& at) { popup->popup(target->mapToGlobal(at)); });
@@ -249,13 +252,21 @@ void Tform_InputDLG::buildMenus() {
   }
 }
 
-QString Tform_InputDLG::listTitle(int index) const { return m_groups.at(size_t(index))->title(); }
+QString Tform_InputDLG::listTitle(int index) const {
+  return m_groups.at(size_t(index))->title();
+}
 
-void Tform_InputDLG::clearPrefix() { m_prefixe->setEditText(QString()); }
+void Tform_InputDLG::clearPrefix() {
+  m_prefixe->setEditText(QString());
+}
 
-void Tform_InputDLG::setPrefixText(const QString& text) { m_prefixe->setEditText(text); }
+void Tform_InputDLG::setPrefixText(const QString& text) {
+  m_prefixe->setEditText(text);
+}
 
-QString Tform_InputDLG::prefixText() const { return m_prefixe->currentText(); }
+QString Tform_InputDLG::prefixText() const {
+  return m_prefixe->currentText();
+}
 
 void Tform_InputDLG::prepare() {
   GlobalState& state = m_context.state;
@@ -331,9 +342,9 @@ void Tform_InputDLG::DateTimePicker1Click() {
 void Tform_InputDLG::changeTitle(int index) {
   static const char16_t* const captions[4] = {kLists[0].titleCaption, kLists[1].titleCaption,
                                               kLists[2].titleCaption, kLists[3].titleCaption};
-  const std::optional<QString> title =
-      m_context.prompter.input(S(captions[index]), QStringLiteral("Entrez un nouveau titre pour cette liste"),
-                               listTitle(index));
+  const std::optional<QString> title = m_context.prompter.input(
+      S(captions[index]), QStringLiteral("Entrez un nouveau titre pour cette liste"),
+      listTitle(index));
   if (!title)
     return;
   m_groups[size_t(index)]->setTitle(*title);
