@@ -24,9 +24,7 @@ TFrm_VISUDOC::TFrm_VISUDOC(AppContext& context, QWidget* parent)
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 }
 
-void TFrm_VISUDOC::setDocumentCaption(const QString& caption) {
-  m_caption->setText(caption);
-}
+void TFrm_VISUDOC::setDocumentCaption(const QString& caption) { m_caption->setText(caption); }
 
 void TFrm_VISUDOC::setStatusPanels(const QString& folder, const QString& name,
                                    const QString& extension) {
@@ -35,9 +33,7 @@ void TFrm_VISUDOC::setStatusPanels(const QString& folder, const QString& name,
 
 void TFrm_VISUDOC::prepareDisplays() {}
 
-QTextEdit* TFrm_VISUDOC::richEdit() const {
-  return m_richEdit;
-}
+QTextEdit* TFrm_VISUDOC::richEdit() const { return m_richEdit; }
 
 void TFrm_VISUDOC::showViewer() {
   show();
@@ -46,29 +42,13 @@ void TFrm_VISUDOC::showViewer() {
 }
 
 namespace {
-Result notYet() {
-  return Result::failure(QStringLiteral("Affichage non disponible"));
-}
+Result notYet() { return Result::failure(QStringLiteral("Affichage non disponible")); }
 } // namespace
 
-Result TFrm_VISUDOC::AFFICHE_TEXTE() {
-  return notYet();
-}
-Result TFrm_VISUDOC::AFFICHE_RTF() {
-  return notYet();
-}
-Result TFrm_VISUDOC::AFFICHE_DOC() {
-  return notYet();
-}
-Result TFrm_VISUDOC::AFFICHE_HTML() {
-  return notYet();
-}
-Result TFrm_VISUDOC::AFFICHE_PDF() {
-  return notYet();
-}
-Result TFrm_VISUDOC::AFFICHE_IMAGE() {
-  return notYet();
-}
-Result TFrm_VISUDOC::AFFICHE_AVI() {
-  return notYet();
-}
+Result TFrm_VISUDOC::AFFICHE_TEXTE() { return notYet(); }
+Result TFrm_VISUDOC::AFFICHE_RTF() { return notYet(); }
+Result TFrm_VISUDOC::AFFICHE_DOC() { return notYet(); }
+Result TFrm_VISUDOC::AFFICHE_HTML() { return notYet(); }
+Result TFrm_VISUDOC::AFFICHE_PDF() { return notYet(); }
+Result TFrm_VISUDOC::AFFICHE_IMAGE() { return notYet(); }
+Result TFrm_VISUDOC::AFFICHE_AVI() { return notYet(); }
