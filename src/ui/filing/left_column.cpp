@@ -39,7 +39,9 @@ LeftColumn::LeftColumn(AppContext& context, ViewerHooks hooks, ClipboardSource* 
   m_folders->list()->installEventFilter(this);
 }
 
-LeftColumn::~LeftColumn() = default;
+LeftColumn::~LeftColumn() {
+  m_folders->list()->removeEventFilter(this);
+}
 
 bool LeftColumn::pressDefaultButton() {
   QPushButton* button = m_folders->rangerButton();

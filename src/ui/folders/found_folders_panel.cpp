@@ -76,6 +76,12 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
   connect(m_ranger, &QPushButton::clicked, this, [this] { emit fileIntoPointed(); });
 }
 
+FoundFoldersPanel::~FoundFoldersPanel() {
+  m_list->disconnect(this);
+  m_history->disconnect(this);
+  m_history->lineEdit()->disconnect(this);
+}
+
 void FoundFoldersPanel::enableRanger() const {
   m_ranger->setEnabled(true);
 }

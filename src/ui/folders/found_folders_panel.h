@@ -35,6 +35,7 @@ class FoundFoldersPanel : public QWidget {
   Q_OBJECT
 public:
   FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QWidget* parent = nullptr);
+  ~FoundFoldersPanel() override;
 
   QComboBox* history() const { return m_history; }
   FoundFoldersList* list() const { return m_list; }

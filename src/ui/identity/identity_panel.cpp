@@ -65,6 +65,18 @@ IdentityPanel::IdentityPanel(AppContext& context, ViewerHooks& hooks, ClipboardS
   setLed(true);
 }
 
+IdentityPanel::~IdentityPanel() {
+  // The fields lose the focus while they are taken down: nothing may run then.
+  m_timer->stop();
+  for (QObject* field :
+       {static_cast<QObject*>(m_nom), static_cast<QObject*>(m_prenom),
+        static_cast<QObject*>(m_nom->lineEdit()), static_cast<QObject*>(m_prenom->lineEdit()),
+        static_cast<QObject*>(m_ddn)}) {
+    field->removeEventFilter(this);
+    field->disconnect(this);
+  }
+}
+
 void IdentityPanel::buildView() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +243,10 @@ void IdentityPanel::buildView() {
     field->installEventFilter(this);
     field->setAcceptDrops(true);
   }
+  // The boxes have the focus and pass focus and key events on to their edit
+  // lines directly, past any filter: watch the boxes too.
+  m_nom->installEventFilter(this);
+  m_prenom->installEventFilter(this);
 }
 
 void IdentityPanel::buildActions() {
@@ -456,8 +472,8 @@ bool IdentityPanel::dropFromText(QObject* watched, QEvent* event) {
 }
 
 bool IdentityPanel::eventFilter(QObject* watched, QEvent* event) {
-  const bool isNom = watched == m_nom->lineEdit();
-  const bool isPrenom = watched == m_prenom->lineEdit();
+  const bool isNom = watched == m_nom->lineEdit() || watched == m_nom;
+  const bool isPrenom = watched == m_prenom->lineEdit() || watched == m_prenom;
   switch (event->type()) {
   case QEvent::FocusOut:
     if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -468,6 +484,8 @@ bool IdentityPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     break;
   case QEvent::MouseButtonDblClick:
+    if (watched == m_nom || watched == m_prenom)
+      break;
     if (isNom)
       pasteIntoSurname();
     else if (isPrenom)
@@ -478,6 +496,8 @@ bool IdentityPanel::eventFilter(QObject* watched, QEvent* event) {
   case QEvent::DragEnter:
   case QEvent::DragMove:
   case QEvent::Drop:
+    if (watched == m_nom || watched == m_prenom)
+      break;
     return dropFromText(watched, event);
   case QEvent::KeyPress:
     if (isNom) {

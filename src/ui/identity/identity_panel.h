@@ -26,6 +26,7 @@ class IdentityPanel : public QWidget {
 public:
   IdentityPanel(AppContext& context, ViewerHooks& hooks, ClipboardSource& clipboard,
                 FoundFoldersPanel& folders, QWidget* parent = nullptr);
+  ~IdentityPanel() override;
 
   QComboBox* nom() const { return m_nom; }
   QComboBox* prenom() const { return m_prenom; }

@@ -81,6 +81,7 @@ Tform_InputDLG::Tform_InputDLG(AppContext& context, QWidget* parent)
 }
 
 Tform_InputDLG::~Tform_InputDLG() {
+  disconnect(qApp, &QApplication::focusChanged, this, &Tform_InputDLG::onFocusChanged);
   if (m_previewing)
     qApp->removeEventFilter(this);
 }

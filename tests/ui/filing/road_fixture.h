@@ -91,6 +91,13 @@ struct RoadFixture {
     platform.windows = std::move(w);
   }
 
+  ~RoadFixture() {
+    // The windows go first: their last focus changes still reach the hooks.
+    viewer.reset();
+    context.prefixDialog = nullptr;
+    dialog.reset();
+  }
+
   // Builds the windows; lists and titles are read from CONF at this moment.
   void create() {
     dialog = std::make_unique<Tform_InputDLG>(context);
