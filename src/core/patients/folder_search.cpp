@@ -3,36 +3,46 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 
+inline char asciiFold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : char(c);
+}
+
 char32_t foldChar(char32_t c) {
-  if (c < 0x80)
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-  return QChar::toCaseFolded(c);
+  return c < 0x80 ? char32_t(asciiFold(static_cast<unsigned char>(c))) : QChar::toCaseFolded(c);
 }
 
 std::u32string foldedUcs4(const QString& text) {
   std::u32string out;
-  out.reserve(text.size());
+  out.reserve(size_t(text.size()));
   for (char32_t c : text.toUcs4())
     out.push_back(foldChar(c));
   return out;
 }
 
+bool isAscii(const char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80)
+      return false;
+  return true;
+}
+
 // Glob matching with the classic single back-track point: on a mismatch after
-// a '*', the star takes one more character. Linear in practice.
-template <typename Name> bool globMatch(const std::u32string& p, size_t n, Name&& at) {
+// a '*', the star takes one more character.
+bool globMatch(const std::u32string& p, const std::u32string& name) {
   size_t pi = 0, ni = 0;
   size_t starP = std::u32string::npos, starN = 0;
-  while (ni < n) {
+  while (ni < name.size()) {
     if (pi < p.size() && p[pi] == U'*') {
       starP = pi++;
       starN = ni;
-    } else if (pi < p.size() && (p[pi] == U'?' || p[pi] == at(ni))) {
+    } else if (pi < p.size() && (p[pi] == U'?' || p[pi] == name[ni])) {
       ++pi;
       ++ni;
     } else if (starP != std::u32string::npos) {
@@ -47,34 +57,64 @@ template <typename Name> bool globMatch(const std::u32string& p, size_t n, Name&
   return pi == p.size();
 }
 
-inline char32_t asciiFold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? char32_t(c + ('a' - 'A')) : char32_t(c);
-}
-
-bool isAscii(const char* s, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(s[i]) >= 0x80)
+bool pieceAt(const std::string& piece, bool question, const char* name) {
+  if (!question)
+    return std::memcmp(piece.data(), name, piece.size()) == 0;
+  for (size_t i = 0; i < piece.size(); ++i)
+    if (piece[i] != '?' && piece[i] != name[i])
       return false;
   return true;
 }
 
-// What a name sorts by: its case-folded UTF-8, so that the order is a plain
-// byte comparison (code point order of the folded name).
-std::string sortKey(const char* name, size_t n) {
-  std::string key(name, n);
-  if (isAscii(name, n)) {
-    for (char& c : key)
-      if (c >= 'A' && c <= 'Z')
-        c = char(c + ('a' - 'A'));
-    return key;
+// Leftmost place of the piece within name[from, end), or npos.
+size_t findPiece(const std::string& piece, bool question, const char* name, size_t from,
+                 size_t end) {
+  if (piece.size() > end - from)
+    return std::string::npos;
+  if (piece.empty())
+    return from;
+  if (!question) {
+    // Names are short: a first-letter scan beats the set-up of memmem.
+    const char head = piece[0];
+    for (size_t i = from; i + piece.size() <= end; ++i)
+      if (name[i] == head && std::memcmp(name + i + 1, piece.data() + 1, piece.size() - 1) == 0)
+        return i;
+    return std::string::npos;
   }
-  return QString::fromUtf8(name, qsizetype(n)).toCaseFolded().toStdString();
+  for (size_t i = from; i + piece.size() <= end; ++i)
+    if (pieceAt(piece, true, name + i))
+      return i;
+  return std::string::npos;
 }
 
+// A found name and the first eight letters of its case-folded form packed
+// into a number, which settles most comparisons of the sort at once. Letters
+// beyond ASCII all pack as 0x80 followed by zeros, so the number never
+// contradicts the full comparison that breaks its ties.
 struct Found {
-  std::string key;
-  std::string name;
+  uint64_t head;
+  QString name;
 };
+
+uint64_t headOf(const char* raw, size_t n, const QString& name) {
+  uint64_t head = 0;
+  bool beyond = false;
+  const bool ascii = isAscii(raw, n);
+  for (size_t i = 0; i < 8; ++i) {
+    unsigned byte = 0;
+    if (!beyond) {
+      if (ascii) {
+        byte = i < n ? static_cast<unsigned char>(asciiFold(static_cast<unsigned char>(raw[i]))) : 0;
+      } else if (qsizetype(i) < name.size()) {
+        const char16_t unit = name.at(qsizetype(i)).toCaseFolded().unicode();
+        byte = unit < 0x80 ? unit : 0x80;
+        beyond = unit >= 0x80;
+      }
+    }
+    head = (head << 8) | byte;
+  }
+  return head;
+}
 
 bool isFolder(int dirFd, const dirent* entry) {
   if (entry->d_type == DT_DIR)
@@ -87,7 +127,8 @@ bool isFolder(int dirFd, const dirent* entry) {
   return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-template <typename Accept> QStringList scanFolders(const QString& folder, Accept&& accept) {
+template <typename Accept>
+QStringList scanFolders(const QString& folder, Accept&& accept) {
   QStringList out;
   if (folder.isEmpty())
     return out;
@@ -101,44 +142,87 @@ template <typename Accept> QStringList scanFolders(const QString& folder, Accept
     const size_t n = strlen(name);
     if (!accept(name, n) || !isFolder(fd, entry))
       continue;
-    found.push_back({sortKey(name, n), std::string(name, n)});
+    QString text = QString::fromUtf8(name, qsizetype(n));
+    const uint64_t head = headOf(name, n, text);
+    found.push_back({head, std::move(text)});
   }
   closedir(dir);
+
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.key != b.key ? a.key < b.key : a.name < b.name;
+    if (a.head != b.head)
+      return a.head < b.head;
+    const int folded = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a.name < b.name;
   });
   out.reserve(qsizetype(found.size()));
-  for (const Found& f : found)
-    out.append(QFile::decodeName(QByteArray::fromRawData(f.name.data(), qsizetype(f.name.size()))));
+  for (Found& f : found)
+    out.append(std::move(f.name));
   return out;
 }
 
 } // namespace
 
 NamePattern::NamePattern(const QString& pattern) : m_folded(foldedUcs4(pattern)) {
+  std::string piece;
+  bool question = false;
   for (char32_t c : m_folded) {
-    if (c == U'*' || c == U'?')
-      break;
-    m_prefix.push_back(c);
+    if (c >= 0x80)
+      m_asciiPattern = false;
+    if (c == U'*') {
+      m_hasStar = true;
+      m_pieces.push_back(piece);
+      m_pieceHasQuestion.push_back(question);
+      piece.clear();
+      question = false;
+      continue;
+    }
+    question = question || c == U'?';
+    piece.push_back(char(c));
   }
+  m_pieces.push_back(piece);
+  m_pieceHasQuestion.push_back(question);
+}
+
+bool NamePattern::matchesAscii(const char* raw, size_t n) const {
+  char name[512];
+  if (n > sizeof name)
+    return false;
+  const std::string& first = m_pieces.front();
+  // The literal beginning turns most names away within a letter or two.
+  if (first.size() > n)
+    return false;
+  for (size_t i = 0; i < first.size(); ++i)
+    if (first[i] != '?' && first[i] != asciiFold(static_cast<unsigned char>(raw[i])))
+      return false;
+  for (size_t i = first.size(); i < n; ++i)
+    name[i] = asciiFold(static_cast<unsigned char>(raw[i]));
+
+  if (!m_hasStar)
+    return n == first.size();
+  const std::string& last = m_pieces.back();
+  if (first.size() + last.size() > n)
+    return false;
+  const size_t end = n - last.size();
+  if (!pieceAt(last, m_pieceHasQuestion.back(), name + end))
+    return false;
+  size_t at = first.size();
+  for (size_t i = 1; i + 1 < m_pieces.size(); ++i) {
+    const std::string& piece = m_pieces[i];
+    const size_t found = findPiece(piece, m_pieceHasQuestion[i], name, at, end);
+    if (found == std::string::npos)
+      return false;
+    at = found + piece.size();
+  }
+  return true;
 }
 
 bool NamePattern::matches(const char* name, size_t n) const {
   if (isAscii(name, n)) {
-    // Most names are plain ASCII: fold byte by byte, and let the literal
-    // beginning of the pattern turn most of them away at the first letters.
-    if (m_prefix.size() > n)
-      return false;
-    for (size_t i = 0; i < m_prefix.size(); ++i)
-      if (m_prefix[i] != asciiFold(static_cast<unsigned char>(name[i])))
-        return false;
-    // A pattern letter outside ASCII, once folded, can never equal a folded
-    // ASCII letter, so the byte path gives the right answer for it too.
-    return globMatch(m_folded, n,
-                     [name](size_t i) { return asciiFold(static_cast<unsigned char>(name[i])); });
+    // A letter beyond ASCII in the pattern, once folded, can never equal a
+    // folded ASCII letter.
+    return m_asciiPattern && matchesAscii(name, n);
   }
-  const std::u32string folded = foldedUcs4(QString::fromUtf8(name, qsizetype(n)));
-  return globMatch(m_folded, folded.size(), [&folded](size_t i) { return folded[i]; });
+  return globMatch(m_folded, foldedUcs4(QString::fromUtf8(name, qsizetype(n))));
 }
 
 QStringList SearchPatientFolders(const QString& folder, const QString& pattern) {
