@@ -12,24 +12,24 @@
 
 #include <chrono>
 #include <cstdio>
-#include <dirent.h>
 #include <ctime>
+#include <dirent.h>
 #include <random>
 #include <sys/stat.h>
 
 namespace {
 
 const char* const kSurnames[] = {
-    "DUPONT",  "MARTIN",   "BERNARD", "DUBOIS",   "THOMAS",  "ROBERT",  "RICHARD", "PETIT",
-    "DURAND",  "LEROY",    "MOREAU",  "SIMON",    "LAURENT", "LEFEBVRE", "MICHEL", "GARCIA",
-    "DAVID",   "BERTRAND", "ROUX",    "VINCENT",  "FOURNIER", "MOREL",  "GIRARD",  "ANDRE",
-    "MERCIER", "DUPUIS",   "LAMBERT", "BONNET",   "FRANCOIS", "MARTINEZ", "LE GALL", "N'DIAYE",
-    "VAN DER BERG", "DUMARTIN", "MARCHAND", "DUPRE",  "FAURE",   "ROUSSEAU", "BLANC", "GUERIN"};
+    "DUPONT",       "MARTIN",   "BERNARD",  "DUBOIS",  "THOMAS",   "ROBERT",   "RICHARD", "PETIT",
+    "DURAND",       "LEROY",    "MOREAU",   "SIMON",   "LAURENT",  "LEFEBVRE", "MICHEL",  "GARCIA",
+    "DAVID",        "BERTRAND", "ROUX",     "VINCENT", "FOURNIER", "MOREL",    "GIRARD",  "ANDRE",
+    "MERCIER",      "DUPUIS",   "LAMBERT",  "BONNET",  "FRANCOIS", "MARTINEZ", "LE GALL", "N'DIAYE",
+    "VAN DER BERG", "DUMARTIN", "MARCHAND", "DUPRE",   "FAURE",    "ROUSSEAU", "BLANC",   "GUERIN"};
 const char* const kFirstNames[] = {
-    "MARIE",  "ANNE",    "SOPHIE",   "JULIE",    "CAMILLE", "LEA",     "MANON",  "CHLOE",
-    "EMMA",   "SARAH",   "LAURA",    "CELINE",   "AURELIE", "ELODIE",  "NATHALIE", "ISABELLE",
-    "SANDRINE", "VALERIE", "STEPHANIE", "CAROLINE", "HELENE", "MARTINE", "MARGAUX", "ANNE-SOPHIE",
-    "PAULINE", "CLAIRE", "LUCIE",    "AMANDINE", "MARINE",  "ALICE",   "INES",   "ZOE"};
+    "MARIE",    "ANNE",    "SOPHIE",    "JULIE",    "CAMILLE", "LEA",     "MANON",    "CHLOE",
+    "EMMA",     "SARAH",   "LAURA",     "CELINE",   "AURELIE", "ELODIE",  "NATHALIE", "ISABELLE",
+    "SANDRINE", "VALERIE", "STEPHANIE", "CAROLINE", "HELENE",  "MARTINE", "MARGAUX",  "ANNE-SOPHIE",
+    "PAULINE",  "CLAIRE",  "LUCIE",     "AMANDINE", "MARINE",  "ALICE",   "INES",     "ZOE"};
 
 // /tmp/quorvane-bench-search-<count>: <count> patient folders named like
 // "DUPONT MARIE 01-02-1985" (a suffix keeps homonyms apart), plus loose files

@@ -104,7 +104,8 @@ uint64_t headOf(const char* raw, size_t n, const QString& name) {
     unsigned byte = 0;
     if (!beyond) {
       if (ascii) {
-        byte = i < n ? static_cast<unsigned char>(asciiFold(static_cast<unsigned char>(raw[i]))) : 0;
+        byte =
+            i < n ? static_cast<unsigned char>(asciiFold(static_cast<unsigned char>(raw[i]))) : 0;
       } else if (qsizetype(i) < name.size()) {
         const char16_t unit = name.at(qsizetype(i)).toCaseFolded().unicode();
         byte = unit < 0x80 ? unit : 0x80;
@@ -127,8 +128,7 @@ bool isFolder(int dirFd, const dirent* entry) {
   return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-template <typename Accept>
-QStringList scanFolders(const QString& folder, Accept&& accept) {
+template <typename Accept> QStringList scanFolders(const QString& folder, Accept&& accept) {
   QStringList out;
   if (folder.isEmpty())
     return out;
