@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -57,64 +59,113 @@ bool globMatch(const std::u32string& p, const std::u32string& name) {
   return pi == p.size();
 }
 
-bool pieceAt(const std::string& piece, bool question, const char* name) {
-  if (!question)
-    return std::memcmp(piece.data(), name, piece.size()) == 0;
+// ASCII folding by table: the scan below runs over every letter of every name.
+struct FoldTable {
+  unsigned char map[256];
+  constexpr FoldTable() : map() {
+    for (int c = 0; c < 256; ++c)
+      map[c] = static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+  }
+};
+constexpr FoldTable kFold;
+
+inline char folded(const char* name, size_t i) {
+  return char(kFold.map[static_cast<unsigned char>(name[i])]);
+}
+
+// Whether the piece (already folded, '?' for any letter) stands at `name`.
+bool pieceAt(const std::string& piece, const char* name) {
   for (size_t i = 0; i < piece.size(); ++i)
-    if (piece[i] != '?' && piece[i] != name[i])
+    if (piece[i] != folded(name, i) && piece[i] != '?')
       return false;
   return true;
 }
 
 // Leftmost place of the piece within name[from, end), or npos.
-size_t findPiece(const std::string& piece, bool question, const char* name, size_t from,
-                 size_t end) {
+size_t findPiece(const std::string& piece, const char* name, size_t from, size_t end) {
   if (piece.size() > end - from)
     return std::string::npos;
   if (piece.empty())
     return from;
-  if (!question) {
-    // Names are short: a first-letter scan beats the set-up of memmem.
-    const char head = piece[0];
-    for (size_t i = from; i + piece.size() <= end; ++i)
-      if (name[i] == head && std::memcmp(name + i + 1, piece.data() + 1, piece.size() - 1) == 0)
+  const char head = piece[0];
+  const size_t last = end - piece.size();
+  if (head == '?') {
+    for (size_t i = from; i <= last; ++i)
+      if (pieceAt(piece, name + i))
         return i;
     return std::string::npos;
   }
-  for (size_t i = from; i + piece.size() <= end; ++i)
-    if (pieceAt(piece, true, name + i))
+  // Names are short: a first-letter scan beats the set-up of memmem.
+  for (size_t i = from; i <= last; ++i)
+    if (folded(name, i) == head && pieceAt(piece, name + i))
       return i;
   return std::string::npos;
 }
 
-// A found name and the first eight letters of its case-folded form packed
-// into a number, which settles most comparisons of the sort at once. Letters
-// beyond ASCII all pack as 0x80 followed by zeros, so the number never
-// contradicts the full comparison that breaks its ties.
-struct Found {
-  uint64_t head;
-  QString name;
+// Names are kept in blocks that never move, so that a search keeping tens of
+// thousands of them copies nothing as it grows.
+class NameArena {
+public:
+  const char* add(const char* text, size_t n) {
+    if (m_blocks.empty() || m_used + n > kBlock) {
+      m_blocks.push_back(std::make_unique<char[]>(std::max(kBlock, n)));
+      m_used = 0;
+    }
+    char* at = m_blocks.back().get() + m_used;
+    std::memcpy(at, text, n);
+    m_used += n;
+    return at;
+  }
+
+private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  size_t m_used = 0;
 };
 
-uint64_t headOf(const char* raw, size_t n, const QString& name) {
-  uint64_t head = 0;
-  bool beyond = false;
-  const bool ascii = isAscii(raw, n);
-  for (size_t i = 0; i < 8; ++i) {
-    unsigned byte = 0;
-    if (!beyond) {
-      if (ascii) {
-        byte =
-            i < n ? static_cast<unsigned char>(asciiFold(static_cast<unsigned char>(raw[i]))) : 0;
-      } else if (qsizetype(i) < name.size()) {
-        const char16_t unit = name.at(qsizetype(i)).toCaseFolded().unicode();
-        byte = unit < 0x80 ? unit : 0x80;
-        beyond = unit >= 0x80;
-      }
-    }
-    head = (head << 8) | byte;
+// A found name with its sort key: the case-folded UTF-8 of the name, so that
+// the order is a plain byte comparison (code point order of the folded name).
+// For an ASCII name the key is folded on the fly; only names beyond ASCII
+// keep a key of their own. The first 24 key bytes, packed into three
+// numbers, settle most comparisons at once.
+struct Found {
+  uint64_t head[3];
+  const char* name;
+  const char* key; // null for an ASCII name
+  uint32_t nameLength;
+  uint32_t keyLength;
+
+  unsigned char keyAt(size_t i) const {
+    return key ? static_cast<unsigned char>(key[i])
+               : static_cast<unsigned char>(asciiFold(static_cast<unsigned char>(name[i])));
   }
-  return head;
+};
+
+void packHead(Found& f) {
+  for (size_t word = 0; word < 3; ++word) {
+    uint64_t packed = 0;
+    for (size_t i = word * 8; i < word * 8 + 8; ++i)
+      packed = (packed << 8) | (i < f.keyLength ? f.keyAt(i) : 0u);
+    f.head[word] = packed;
+  }
+}
+
+bool foundLess(const Found& a, const Found& b) {
+  if (a.head[0] != b.head[0])
+    return a.head[0] < b.head[0];
+  if (a.head[1] != b.head[1])
+    return a.head[1] < b.head[1];
+  if (a.head[2] != b.head[2])
+    return a.head[2] < b.head[2];
+  const size_t common = std::min(a.keyLength, b.keyLength);
+  for (size_t i = 24; i < common; ++i) {
+    const unsigned char x = a.keyAt(i), y = b.keyAt(i);
+    if (x != y)
+      return x < y;
+  }
+  if (a.keyLength != b.keyLength)
+    return a.keyLength < b.keyLength;
+  return std::string_view(a.name, a.nameLength) < std::string_view(b.name, b.nameLength);
 }
 
 bool isFolder(int dirFd, const dirent* entry) {
@@ -136,27 +187,32 @@ template <typename Accept> QStringList scanFolders(const QString& folder, Accept
   if (!dir)
     return out;
   const int fd = dirfd(dir);
+  NameArena arena;
   std::vector<Found> found;
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     const size_t n = strlen(name);
     if (!accept(name, n) || !isFolder(fd, entry))
       continue;
-    QString text = QString::fromUtf8(name, qsizetype(n));
-    const uint64_t head = headOf(name, n, text);
-    found.push_back({head, std::move(text)});
+    Found f;
+    f.name = arena.add(name, n);
+    f.nameLength = uint32_t(n);
+    f.key = nullptr;
+    f.keyLength = uint32_t(n);
+    if (!isAscii(name, n)) {
+      const QByteArray folded = QString::fromUtf8(name, qsizetype(n)).toCaseFolded().toUtf8();
+      f.key = arena.add(folded.constData(), size_t(folded.size()));
+      f.keyLength = uint32_t(folded.size());
+    }
+    packHead(f);
+    found.push_back(f);
   }
   closedir(dir);
 
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    if (a.head != b.head)
-      return a.head < b.head;
-    const int folded = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a.name < b.name;
-  });
+  std::sort(found.begin(), found.end(), foundLess);
   out.reserve(qsizetype(found.size()));
-  for (Found& f : found)
-    out.append(std::move(f.name));
+  for (const Found& f : found)
+    out.append(QString::fromUtf8(f.name, qsizetype(f.nameLength)));
   return out;
 }
 
@@ -164,54 +220,39 @@ template <typename Accept> QStringList scanFolders(const QString& folder, Accept
 
 NamePattern::NamePattern(const QString& pattern) : m_folded(foldedUcs4(pattern)) {
   std::string piece;
-  bool question = false;
   for (char32_t c : m_folded) {
     if (c >= 0x80)
       m_asciiPattern = false;
     if (c == U'*') {
       m_hasStar = true;
       m_pieces.push_back(piece);
-      m_pieceHasQuestion.push_back(question);
       piece.clear();
-      question = false;
       continue;
     }
-    question = question || c == U'?';
     piece.push_back(char(c));
   }
   m_pieces.push_back(piece);
-  m_pieceHasQuestion.push_back(question);
 }
 
-bool NamePattern::matchesAscii(const char* raw, size_t n) const {
-  char name[512];
-  if (n > sizeof name)
-    return false;
+bool NamePattern::matchesAscii(const char* name, size_t n) const {
   const std::string& first = m_pieces.front();
   // The literal beginning turns most names away within a letter or two.
-  if (first.size() > n)
+  if (first.size() > n || !pieceAt(first, name))
     return false;
-  for (size_t i = 0; i < first.size(); ++i)
-    if (first[i] != '?' && first[i] != asciiFold(static_cast<unsigned char>(raw[i])))
-      return false;
-  for (size_t i = first.size(); i < n; ++i)
-    name[i] = asciiFold(static_cast<unsigned char>(raw[i]));
-
   if (!m_hasStar)
     return n == first.size();
   const std::string& last = m_pieces.back();
   if (first.size() + last.size() > n)
     return false;
   const size_t end = n - last.size();
-  if (!pieceAt(last, m_pieceHasQuestion.back(), name + end))
+  if (!pieceAt(last, name + end))
     return false;
   size_t at = first.size();
   for (size_t i = 1; i + 1 < m_pieces.size(); ++i) {
-    const std::string& piece = m_pieces[i];
-    const size_t found = findPiece(piece, m_pieceHasQuestion[i], name, at, end);
+    const size_t found = findPiece(m_pieces[i], name, at, end);
     if (found == std::string::npos)
       return false;
-    at = found + piece.size();
+    at = found + m_pieces[i].size();
   }
   return true;
 }

@@ -23,7 +23,6 @@ private:
   bool m_asciiPattern = true;
   bool m_hasStar = false;
   std::vector<std::string> m_pieces;
-  std::vector<bool> m_pieceHasQuestion;
 };
 
 // The patient folders of `folder` whose names match `pattern`, sorted without
