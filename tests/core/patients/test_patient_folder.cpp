@@ -106,6 +106,8 @@ void TestPatientFolder::naming() {
   QVERIFY2(n.status.ok(), qPrintable(n.status.error()));
   QTEST(n.PatientFolderName, "name");
   QTEST(n.PatientFolder, "folder");
+  // Filing into the same folder picked in the list reaches the same path.
+  QTEST(DataFolderEntry(dosData, n.PatientFolderName), "folder");
   QTEST(n.dateText, "dateAfter");
 }
 
