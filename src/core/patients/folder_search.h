@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // A '*' and '?' pattern compiled once and matched against many names without
 // regard to case ('*' any run of characters, the empty one included; '?' any
@@ -14,8 +15,14 @@ public:
   bool matches(const char* name, size_t length) const;
 
 private:
-  std::u32string m_folded; // the pattern, case-folded
-  std::u32string m_prefix; // literal characters before the first wildcard
+  bool matchesAscii(const char* name, size_t length) const;
+
+  std::u32string m_folded; // the whole pattern, case-folded, for names beyond ASCII
+  // The same pattern cut at its stars, for ASCII names: the first piece must
+  // begin the name, the last must end it, the others are searched between.
+  bool m_asciiPattern = true;
+  bool m_hasStar = false;
+  std::vector<std::string> m_pieces;
 };
 
 // The patient folders of `folder` whose names match `pattern`, sorted without

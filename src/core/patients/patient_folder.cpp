@@ -41,6 +41,10 @@ QString CollapseDoubledSeparators(const QString& path) {
   return ReplaceAll(path, QStringLiteral("//"), QStringLiteral("/"));
 }
 
+QString DataFolderEntry(const QString& dosData, const QString& folderName) {
+  return CollapseDoubledSeparators(dosData + QStringLiteral("//") + folderName);
+}
+
 Result CheckNamePart(const QString& text, const QString& what) {
   if (text.contains(QLatin1Char('/')))
     return Result::failure(what + QStringLiteral(" ne doit pas contenir le caractère « / ».\r"
@@ -85,7 +89,7 @@ PatientFolderNaming CONSTRUIRE_DossierPatient(const QString& surname, const QStr
   }
 
   out.PatientFolderName = name;
-  out.PatientFolder = CollapseDoubledSeparators(dosData + QStringLiteral("//") + name);
+  out.PatientFolder = DataFolderEntry(dosData, name);
   return out;
 }
 

@@ -17,6 +17,10 @@ QDate ParseFieldDate(const QString& text);
 // the data folder and a name never doubles the separator.
 QString CollapseDoubledSeparators(const QString& path);
 
+// The folder of a patient folder name picked in the found-folders list:
+// the data folder, "//" and the name, doubled separators collapsed.
+QString DataFolderEntry(const QString& dosData, const QString& folderName);
+
 // Refuses a text that would take a path outside its folder once it becomes a
 // folder or file name: a '/' or a NUL character in it, or the whole name "."
 // or "..". `what` names the field in the message ("Le nom", "Le prénom").

@@ -22,6 +22,7 @@ private slots:
   void searchMissingFolder();
   void atFolders();
   void patterns();
+  void patternsAgainstReference();
 
 private:
   QTemporaryDir m_tree;
@@ -105,6 +106,8 @@ void TestPatientFolder::naming() {
   QVERIFY2(n.status.ok(), qPrintable(n.status.error()));
   QTEST(n.PatientFolderName, "name");
   QTEST(n.PatientFolder, "folder");
+  // Filing into the same folder picked in the list reaches the same path.
+  QTEST(DataFolderEntry(dosData, n.PatientFolderName), "folder");
   QTEST(n.dateText, "dateAfter");
 }
 
@@ -257,6 +260,43 @@ void TestPatientFolder::patterns() {
   QVERIFY(!many.matches("BANAN", 5));
   const NamePattern empty{QString()};
   QVERIFY(!empty.matches("A", 1));
+  QVERIFY(empty.matches("", 0));
+}
+
+// Plain recursive wildcard matching on folded text, slow and obviously right.
+static bool reference(QStringView p, QStringView n) {
+  if (p.isEmpty())
+    return n.isEmpty();
+  if (p.front() == QLatin1Char('*'))
+    return reference(p.mid(1), n) || (!n.isEmpty() && reference(p, n.mid(1)));
+  if (n.isEmpty())
+    return false;
+  if (p.front() != QLatin1Char('?') && p.front().toCaseFolded() != n.front().toCaseFolded())
+    return false;
+  return reference(p.mid(1), n.mid(1));
+}
+
+void TestPatientFolder::patternsAgainstReference() {
+  // Small alphabets make many near misses; names beyond ASCII take the
+  // other path of the matcher.
+  const QString nameLetters = QStringLiteral("abAB") + QChar(0xC9) + QChar(0xE9);
+  const QString patternLetters = QStringLiteral("aAb*?") + QChar(0xE9);
+  quint32 seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) % quint32(range));
+  };
+  for (int round = 0; round < 20000; ++round) {
+    QString pattern, name;
+    for (int i = next(7); i > 0; --i)
+      pattern += patternLetters.at(next(int(patternLetters.size())));
+    for (int i = next(8); i > 0; --i)
+      name += nameLetters.at(next(round % 2 ? int(nameLetters.size()) : 4));
+    const QByteArray utf8 = name.toUtf8();
+    QVERIFY2(NamePattern(pattern).matches(utf8.constData(), size_t(utf8.size())) ==
+                 reference(pattern, name),
+             qPrintable(pattern + " / " + name));
+  }
 }
 
 QTEST_GUILESS_MAIN(TestPatientFolder)
