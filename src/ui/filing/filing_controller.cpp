@@ -3,10 +3,7 @@
 #include "core/filing/file_naming.h"
 #include "core/filing/file_operations.h"
 #include "core/patients/patient_folder.h"
-#if __has_include("core/patients/patient_index.h")
 #include "core/patients/patient_index.h"
-#define QUORVANE_HAS_INDEX 1
-#endif
 #include "formats/rtf/rtf_writer.h"
 #include "ui/app_context.h"
 #include "ui/filing/viewer_hooks.h"
@@ -186,25 +183,17 @@ void FilingController::afterFiling() {
 
 void FilingController::Sauve_INDEX() {
   GlobalState& state = m_context.state;
+  // The folder comes from the identity when none is set yet; building it
+  // here also shows it in the status bar.
   if (state.PatientFolder.isEmpty())
     (void)m_identity.CONSTRUIRE_DossierPatient();
+  IdentityFields fields;
+  fields.surname = m_identity.nom()->currentText();
+  fields.firstName = m_identity.prenom()->currentText();
+  fields.dateText = m_identity.ddn()->fieldText();
+  const IndexSaveOutcome outcome = ::Sauve_INDEX(state, fields, m_context.clock);
   if (m_hooks.setDocumentCaption)
-    m_hooks.setDocumentCaption(state.PatientFolder);
-#ifdef QUORVANE_HAS_INDEX
-  PatientIndexInput input;
-  input.patientFolder = state.PatientFolder;
-  input.surname = m_identity.nom()->currentText();
-  input.firstName = m_identity.prenom()->currentText();
-  input.birthDate = ParseFieldDate(m_identity.ddn()->fieldText());
-  input.docPrefix = state.DocPrefix;
-  input.docNewName = state.DocNewName;
-  input.now = m_context.clock.now();
-  if (Result r = ::Sauve_INDEX(input); !r)
-    m_context.prompter.message(r.error());
-#endif
-}
-
-// INTERIM-RTF: removed once the formats writer has landed.
-__attribute__((weak)) QByteArray WriteRtf(const QTextDocument&) {
-  return QByteArray();
+    m_hooks.setDocumentCaption(outcome.caption);
+  if (!outcome.status)
+    m_context.prompter.message(outcome.status.error());
 }
