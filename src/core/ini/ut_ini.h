@@ -26,7 +26,7 @@ Result IniWriteDate(const QString& section, const QString& key, const QDate& val
 using TarrayOfString = QStringList;
 TarrayOfString SplitText(const QString& text, const QString& separator);
 
-QString GetAppFolder();                  // the executable's folder, trailing '/', a-z lower case
-QString GetExeBaseName(bool upper);      // the executable's name without extension
-QString DefaultIniPath();                // shared settings file
-QString UserIniPath();                   // per-user configuration file
+QString GetAppFolder();             // the executable's folder, trailing '/', a-z lower case
+QString GetExeBaseName(bool upper); // the executable's name without extension
+QString DefaultIniPath();           // shared settings file
+QString UserIniPath();              // per-user configuration file
