@@ -37,6 +37,8 @@ private slots:
   void pageShowsLocalPictureOnly_data();
   void pageShowsLocalPictureOnly();
   void refusedPicturesShowTheirAltText();
+  void pictureTagsAreReadLikeABrowserDoes_data();
+  void pictureTagsAreReadLikeABrowserDoes();
   void mailPicturesComeFromItsOwnParts();
   void clickingALinkOpensNothing();
   void nextPageDoesNotReuseOldPictures();
@@ -172,6 +174,36 @@ void TestSafeTextBrowser::refusedPicturesShowTheirAltText() {
     }
   }
   QCOMPARE(pictures, 1);
+}
+
+void TestSafeTextBrowser::pictureTagsAreReadLikeABrowserDoes_data() {
+  QTest::addColumn<QString>("html");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("upper case, single quotes") << "a<IMG SRC='http://x/y.png' ALT='Logo'>b"
+                                             << "a[Logo]b";
+  QTest::newRow("unquoted, self-closing") << "<img src=http://x/y alt=Logo/>"
+                                          << "[Logo/]";
+  QTest::newRow("no alt") << "a<img src=\"http://x/y\">b"
+                          << "ab";
+  QTest::newRow("no source") << "a<img alt=\"vide\">b"
+                             << "a[vide]b";
+  QTest::newRow("escaped alt stays escaped") << "<img alt=\"&lt;b&gt; &amp; co\" src=\"http://x\">"
+                                             << "[&lt;b&gt; &amp; co]";
+  QTest::newRow("'>' inside a quoted value") << "<img alt=\"a>b\" src=\"http://x\">c"
+                                             << "[a&gt;b]c";
+  QTest::newRow("own part kept") << "<img src=\"cid:part\" alt=\"x\">"
+                                 << "<img src=\"cid:part\" alt=\"x\">";
+  QTest::newRow("not an img tag") << "<imgx src=\"http://x\"><p>img</p>"
+                                  << "<imgx src=\"http://x\"><p>img</p>";
+  QTest::newRow("unclosed tag") << "text<img src=\"http://x alt="
+                                << "text";
+}
+
+void TestSafeTextBrowser::pictureTagsAreReadLikeABrowserDoes() {
+  QFETCH(QString, html);
+  QFETCH(QString, expected);
+  const ResourcePolicy policy = ResourcePolicy::forMail({{"part", {"bytes", "image/png"}}});
+  QCOMPARE(ReplaceRefusedImages(html, policy, QUrl()), expected);
 }
 
 void TestSafeTextBrowser::mailPicturesComeFromItsOwnParts() {
