@@ -1,10 +1,51 @@
+#include "app/start_sequence.h"
+#include "core/clock/clock.h"
+#include "platform/platform_services.h"
+#include "ui/drop/tform1.h"
+#include "ui/prompter/gui_prompter.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+// Files named on the command line come in exactly as a drop; this is how
+// "Open with Quorvane" and scripts reach the program.
+QStringList filesFromArguments(const QStringList& arguments) {
+  QStringList files;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (!arguments[i].startsWith(QLatin1Char('-')))
+      files << QFileInfo(arguments[i]).absoluteFilePath();
+  }
+  return files;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvane"));
-  QLabel label(QStringLiteral("Déposez un document"));
-  label.show();
+  QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+  // Closing the drop window sends it to the tray; only the quit commands end.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const QStringList files = filesFromArguments(QApplication::arguments());
+
+  GuiPrompter prompter;
+  SystemClock clock;
+  PlatformServices platform = CreatePlatformServices();
+  StartSequence start(prompter, clock, platform);
+  prompter.setTray(&start.tray());
+  start.run();
+
+  TForm1* drop = start.context().dropWindow;
+  prompter.setParentWindow(drop);
+  QObject::connect(drop, &TForm1::quitRequested, &app, [] { QCoreApplication::exit(0); });
+  if (!files.isEmpty())
+    QTimer::singleShot(0, drop, [drop, files] { drop->JvDragDrop1Drop(files); });
+
+  // The start-up benchmark measures the way to the first painted window.
+  if (qEnvironmentVariableIsSet("QUORVANE_EXIT_AFTER_FIRST_PAINT"))
+    QObject::connect(drop, &TForm1::firstPainted, &app, [] { QCoreApplication::exit(0); });
+
   return app.exec();
 }

@@ -69,7 +69,9 @@ void BeginPaste(GlobalState& state, const QDateTime& at) {
   state.DocNewName = PastedDocumentName(at);
 }
 
-bool IsBlankPaste(const QString& plainText) { return TrimControls(plainText).isEmpty(); }
+bool IsBlankPaste(const QString& plainText) {
+  return TrimControls(plainText).isEmpty();
+}
 
 void FinishPaste(GlobalState& state) {
   state.DocExt = ExtensionOf(state.DocNewName);

@@ -97,11 +97,11 @@ QAction* TForm1::makeAction(const char* name, const QString& text, const QKeySeq
 
 void TForm1::buildMenus() {
   QAction* coller = makeAction("Coller", QStringLiteral("&Coller"), QKeySequence("Ctrl+Alt+V"));
-  QAction* scansnap = makeAction("Ouvrir_SCANSNAP", QStringLiteral("Ouvrir le ScanSnap ORGANISER"),
-                                 QKeySequence());
+  QAction* scansnap =
+      makeAction("Ouvrir_SCANSNAP", QStringLiteral("Ouvrir le ScanSnap ORGANISER"), QKeySequence());
   QAction* reinit = makeAction("Reinit", QStringLiteral("Ré-Initialiser"), QKeySequence());
-  QAction* iniGet = makeAction("INI_GET", QStringLiteral("Restaurer les paramètres de configuration"),
-                               QKeySequence());
+  QAction* iniGet = makeAction(
+      "INI_GET", QStringLiteral("Restaurer les paramètres de configuration"), QKeySequence());
   QAction* iniSave = makeAction(
       "INI_SAVE", QStringLiteral("&Sauvegarder les paramètres de configuration"), QKeySequence());
   QAction* memo = makeAction("Memo", QStringLiteral("Ouvrir &Mémo"), QKeySequence(Qt::Key_F2));
@@ -111,9 +111,9 @@ void TForm1::buildMenus() {
   QAction* locate = makeAction("Locate_ROOT", QStringLiteral("&Localiser le dossier ROOT"),
                                QKeySequence("Ctrl+L"));
   QAction* quit = makeAction("Quitter", QStringLiteral("&Quitter"), QKeySequence("Ctrl+Q"));
-  QAction* closeAll = makeAction("Close_WindowList",
-                                 QStringLiteral("Fermer toutes les fenêtres ouvertes"),
-                                 QKeySequence("Ctrl+Y"));
+  QAction* closeAll =
+      makeAction("Close_WindowList", QStringLiteral("Fermer toutes les fenêtres ouvertes"),
+                 QKeySequence("Ctrl+Y"));
   QAction* write = makeAction("Ouvrir_WRITE", QStringLiteral("Ouvrir le &WordPAD de Windows"),
                               QKeySequence("Ctrl+Alt+W"));
   QAction* saisie = makeAction("SAISIE_DOS", QStringLiteral("SAISIE_DOS"), QKeySequence());
@@ -166,9 +166,13 @@ void TForm1::buildMenus() {
   connect(fermer, &QAction::triggered, this, [this] { close(); });
 }
 
-QString TForm1::statusText() const { return m_statusPanel->text(); }
+QString TForm1::statusText() const {
+  return m_statusPanel->text();
+}
 
-bool TForm1::openFolderAfterFiling() const { return m_chkExplore->isChecked(); }
+bool TForm1::openFolderAfterFiling() const {
+  return m_chkExplore->isChecked();
+}
 
 void TForm1::reportError(const Result& result) {
   if (!result.ok())
@@ -224,7 +228,8 @@ void TForm1::dropEvent(QDropEvent* event) {
     return;
   event->acceptProposedAction();
   // Leave the desktop's drag loop before any box is shown.
-  QMetaObject::invokeMethod(this, [this, paths] { JvDragDrop1Drop(paths); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, paths] { JvDragDrop1Drop(paths); }, Qt::QueuedConnection);
 }
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -232,7 +237,9 @@ void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
   CollerExecute();
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event) { m_popup->popup(event->globalPos()); }
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  m_popup->popup(event->globalPos());
+}
 
 void TForm1::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);

@@ -104,7 +104,8 @@ void TForm1::CollerExecute() {
   if (viewer)
     viewer->setWindowTitle(state.DocNewName);
   pasteClipboardInto();
-  const QString pasted = viewer && viewer->richEdit() ? viewer->richEdit()->toPlainText() : QString();
+  const QString pasted =
+      viewer && viewer->richEdit() ? viewer->richEdit()->toPlainText() : QString();
   if (IsBlankPaste(pasted)) {
     m_context.prompter.balloon(kEmptyClipboardTitle, kEmptyClipboardText, 10);
     return;

@@ -22,7 +22,9 @@ QAction* addItem(QMenu* menu, const char* name, const QString& text, const QStri
   return action;
 }
 
-QString shownText(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')); }
+QString shownText(QString text) {
+  return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 } // namespace
 
 TrayIcon::TrayIcon(Availability availability, QObject* parent) : QObject(parent) {
@@ -32,14 +34,15 @@ TrayIcon::TrayIcon(Availability availability, QObject* parent) : QObject(parent)
 
   m_menu = new QMenu();
   m_menu->setObjectName(QStringLiteral("Popup_Tray"));
-  QAction* agrandir = addItem(m_menu, "mnuAGRANDIR", QStringLiteral("Agrandir"), QStringLiteral("F6"));
+  QAction* agrandir =
+      addItem(m_menu, "mnuAGRANDIR", QStringLiteral("Agrandir"), QStringLiteral("F6"));
   agrandir->setStatusTip(QStringLiteral("Montrer la fenêtre de Quorvane"));
   agrandir->setToolTip(QStringLiteral("Montrer la fenêtre de Quorvane"));
   m_menu->setDefaultAction(agrandir);
   m_menu->addSeparator();
-  QAction* closeAll = addItem(m_menu, "Fermertouteslesfentresouvertesdossierssurlebureau1",
-                              QStringLiteral("Fermer toutes les fenêtres ouvertes"),
-                              QStringLiteral("Ctrl+Y"));
+  QAction* closeAll =
+      addItem(m_menu, "Fermertouteslesfentresouvertesdossierssurlebureau1",
+              QStringLiteral("Fermer toutes les fenêtres ouvertes"), QStringLiteral("Ctrl+Y"));
   m_menu->addSeparator();
   QAction* quit = addItem(m_menu, "Fermer1", QStringLiteral("&Quitter"), QStringLiteral("Ctrl+Q"));
   quit->setStatusTip(QStringLiteral("Quitter l'application"));
@@ -103,7 +106,9 @@ void TrayIcon::setText(const QString& text) {
     m_tray->setIcon(m_icon);
 }
 
-QWidget* TrayIcon::balloonPopup() const { return m_popup.data(); }
+QWidget* TrayIcon::balloonPopup() const {
+  return m_popup.data();
+}
 
 void TrayIcon::showBalloon(const QString& title, const QString& text, int seconds) {
   m_lastTitle = title.left(kTitleLimit);
@@ -124,10 +129,10 @@ void TrayIcon::showBalloon(const QString& title, const QString& text, int second
     m_popup->setWordWrap(true);
     m_popup->setMaximumWidth(320);
   }
-  m_popup->setText(QStringLiteral("<b>%1</b><br>%2")
-                       .arg(m_lastTitle.toHtmlEscaped(),
-                            m_lastText.toHtmlEscaped().replace(QLatin1Char('\r'),
-                                                               QStringLiteral("<br>"))));
+  m_popup->setText(
+      QStringLiteral("<b>%1</b><br>%2")
+          .arg(m_lastTitle.toHtmlEscaped(),
+               m_lastText.toHtmlEscaped().replace(QLatin1Char('\r'), QStringLiteral("<br>"))));
   m_popup->adjustSize();
   QPoint at(0, 0);
   if (m_anchor) {

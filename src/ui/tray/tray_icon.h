@@ -47,10 +47,10 @@ public:
   static QIcon drawTextIcon(const QString& text);
 
 signals:
-  void clicked();              // MaximiserExecute
-  void agrandirRequested();    // mnuAGRANDIR
+  void clicked();               // MaximiserExecute
+  void agrandirRequested();     // mnuAGRANDIR
   void closeWindowsRequested(); // Close_WindowList
-  void quitRequested();        // Quitter
+  void quitRequested();         // Quitter
 
 private:
   bool m_available = false;
