@@ -1,5 +1,6 @@
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
+#include "platform/instance/single_instance.h"
 #include "platform/platform_services.h"
 #include "ui/drop/tform1.h"
 #include "ui/prompter/gui_prompter.h"
@@ -30,6 +31,17 @@ int main(int argc, char* argv[]) {
 
   const QStringList files = filesFromArguments(QApplication::arguments());
 
+  // One Quorvane per user: a later start hands its files to the running one,
+  // which comes forward, and ends here.
+  SingleInstance instance;
+  if (!instance.claim(files)) {
+    if (!instance.error().isEmpty()) {
+      GuiPrompter().error(instance.error());
+      return 1;
+    }
+    return 0;
+  }
+
   GuiPrompter prompter;
   SystemClock clock;
   PlatformServices platform = CreatePlatformServices();
@@ -40,6 +52,13 @@ int main(int argc, char* argv[]) {
   TForm1* drop = start.context().dropWindow;
   prompter.setParentWindow(drop);
   QObject::connect(drop, &TForm1::quitRequested, &app, [] { QCoreApplication::exit(0); });
+  QObject::connect(&instance, &SingleInstance::activationRequested, drop,
+                   [drop](const QStringList& paths) {
+                     drop->MaximiserExecute();
+                     // Out of the socket's handler before any box is shown.
+                     if (!paths.isEmpty())
+                       QTimer::singleShot(0, drop, [drop, paths] { drop->JvDragDrop1Drop(paths); });
+                   });
   if (!files.isEmpty())
     QTimer::singleShot(0, drop, [drop, files] { drop->JvDragDrop1Drop(files); });
 
