@@ -52,13 +52,7 @@ int main(int argc, char* argv[]) {
   TForm1* drop = start.context().dropWindow;
   prompter.setParentWindow(drop);
   QObject::connect(drop, &TForm1::quitRequested, &app, [] { QCoreApplication::exit(0); });
-  QObject::connect(&instance, &SingleInstance::activationRequested, drop,
-                   [drop](const QStringList& paths) {
-                     drop->MaximiserExecute();
-                     // Out of the socket's handler before any box is shown.
-                     if (!paths.isEmpty())
-                       QTimer::singleShot(0, drop, [drop, paths] { drop->JvDragDrop1Drop(paths); });
-                   });
+  start.acceptHandOvers(instance);
   if (!files.isEmpty())
     QTimer::singleShot(0, drop, [drop, files] { drop->JvDragDrop1Drop(files); });
 

@@ -1,9 +1,12 @@
 #include "app/start_sequence.h"
 
+#include "platform/instance/single_instance.h"
 #include "ui/drop/tform1.h"
 #include "ui/options/tfrm_options.h"
 #include "ui/prompter/prompter.h"
 #include "ui/viewer/frm_visudoc.h"
+
+#include <QTimer>
 
 StartSequence::StartSequence(Prompter& prompter, Clock& clock, PlatformServices& platform,
                              TrayIcon::Availability tray)
@@ -44,4 +47,15 @@ void StartSequence::run() {
 
   m_tray->setText(QStringLiteral("+"));
   m_context.dropWindow->show();
+}
+
+void StartSequence::acceptHandOvers(SingleInstance& instance) {
+  TForm1* drop = m_context.dropWindow;
+  QObject::connect(&instance, &SingleInstance::activationRequested, drop,
+                   [drop](const QStringList& paths) {
+                     drop->MaximiserExecute();
+                     // Out of the socket's handler before any box is shown.
+                     if (!paths.isEmpty())
+                       QTimer::singleShot(0, drop, [drop, paths] { drop->JvDragDrop1Drop(paths); });
+                   });
 }

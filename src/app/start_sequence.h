@@ -8,6 +8,7 @@
 
 class Clock;
 class Prompter;
+class SingleInstance;
 struct PlatformServices;
 
 // The program's windows and the state they share, created in the order the
@@ -25,6 +26,9 @@ public:
 
   // Creates the windows and shows the drop window with the tray text "+".
   void run();
+
+  // A later start's files come in as a drop; the window comes forward.
+  void acceptHandOvers(SingleInstance& instance);
 
   GlobalState& state() { return m_state; }
   AppContext& context() { return m_context; }
