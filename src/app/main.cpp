@@ -47,18 +47,26 @@ int main(int argc, char* argv[]) {
   PlatformServices platform = CreatePlatformServices();
   StartSequence start(prompter, clock, platform);
   prompter.setTray(&start.tray());
-  start.run();
+  start.createDropWindow();
 
   TForm1* drop = start.context().dropWindow;
   prompter.setParentWindow(drop);
   QObject::connect(drop, &TForm1::quitRequested, &app, [] { QCoreApplication::exit(0); });
-  start.acceptHandOvers(instance);
-  if (!files.isEmpty())
-    QTimer::singleShot(0, drop, [drop, files] { drop->JvDragDrop1Drop(files); });
-
   // The start-up benchmark measures the way to the first painted window.
-  if (qEnvironmentVariableIsSet("QUORVANE_EXIT_AFTER_FIRST_PAINT"))
-    QObject::connect(drop, &TForm1::firstPainted, &app, [] { QCoreApplication::exit(0); });
+  const bool benchmark = qEnvironmentVariableIsSet("QUORVANE_EXIT_AFTER_FIRST_PAINT");
+  QObject::connect(
+      drop, &TForm1::firstPainted, &app,
+      [&start, &instance, drop, files, benchmark] {
+        if (benchmark) {
+          QCoreApplication::exit(0);
+          return;
+        }
+        start.createOtherWindows();
+        start.acceptHandOvers(instance);
+        if (!files.isEmpty())
+          drop->JvDragDrop1Drop(files);
+      },
+      Qt::SingleShotConnection);
 
   return app.exec();
 }

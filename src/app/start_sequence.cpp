@@ -20,16 +20,22 @@ StartSequence::~StartSequence() {
 }
 
 void StartSequence::run() {
-  auto report = [this](const Result& result) {
-    if (!result.ok())
-      m_context.prompter.error(result.error());
-  };
+  createDropWindow();
+  createOtherWindows();
+}
 
+void StartSequence::createDropWindow() {
   // 1. The drop window, main window of the program; its creation loads the
   //    settings.
   m_context.dropWindow = new TForm1(m_context, *m_tray);
-  report(m_context.dropWindow->FormCreate());
+  const Result loaded = m_context.dropWindow->FormCreate();
+  if (!loaded.ok())
+    m_context.prompter.error(loaded.error());
+  m_tray->setText(QStringLiteral("+"));
+  m_context.dropWindow->show();
+}
 
+void StartSequence::createOtherWindows() {
   // 2. The viewer, hidden until a document comes in.
   m_context.viewer = new TFrm_VISUDOC(m_context);
 
@@ -42,11 +48,8 @@ void StartSequence::run() {
   //    creation loading the choice lists from DOS_CONF; Apply in the options
   //    dialog then reloads them:
   //      m_context.prefixDialog = new Tform_InputDLG(m_context);
-  //      report(m_context.prefixDialog->FormCreate());
+  //      (an error of its creation shown through m_context.prompter.error)
   //      m_context.options->setAfterApply([this] { m_context.prefixDialog->LISTES_GET(); });
-
-  m_tray->setText(QStringLiteral("+"));
-  m_context.dropWindow->show();
 }
 
 void StartSequence::acceptHandOvers(SingleInstance& instance) {

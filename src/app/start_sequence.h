@@ -26,6 +26,13 @@ public:
 
   // Creates the windows and shows the drop window with the tray text "+".
   void run();
+  // The same in two halves, so that the drop window paints before the other
+  // windows are built: the first half makes and shows the drop window, the
+  // second creates the viewer and the dialogs, in their order. Nothing can
+  // reach the others in between: the program calls the second half on the
+  // first paint, before any drop is taken in.
+  void createDropWindow();
+  void createOtherWindows();
 
   // A later start's files come in as a drop; the window comes forward.
   void acceptHandOvers(SingleInstance& instance);
