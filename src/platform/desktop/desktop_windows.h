@@ -14,4 +14,7 @@ public:
   // A folder this program opened in the file manager; its window may carry
   // just the folder's name as title.
   virtual void rememberOpenedFolder(const QString& path) = 0;
+  // Empty while closing works; otherwise a French sentence saying why this
+  // desktop does not let the program close other programs' windows.
+  virtual QString notice() const { return QString(); }
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/autostart/autostart.h"
+
+// Start at login through the XDG autostart folder that every Linux desktop
+// reads: $XDG_CONFIG_HOME/autostart/<name>.desktop.
+class XdgAutostart final : public Autostart {
+public:
+  // executablePath: the program that IsAutorun compares with; empty means the
+  // running executable.
+  explicit XdgAutostart(QString executablePath = QString());
+
+  QString ReadRunValue(const QString& name) const override;
+  bool IsAutorun(const QString& name) const override;
+  AutorunReply SetAutorun(const QString& name, const QString& programPath, bool show) override;
+  AutorunReply RemoveAutorun(const QString& name, bool show) override;
+
+  // The folder of the entries, from the environment as it is now.
+  static QString autostartFolder();
+  // An Exec value running exactly this program: the path in double quotes,
+  // with the characters the desktop-entry format reserves escaped.
+  static QString QuoteExec(const QString& programPath);
+
+private:
+  QString entryPath(const QString& name) const;
+  QString m_executable;
+};

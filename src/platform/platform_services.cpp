@@ -1,0 +1,21 @@
+#include "platform/platform_services.h"
+
+#include <QtGlobal>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include "platform/autostart/autostart_xdg.h"
+#include "platform/desktop/desktopwindows_x11.h"
+#include "platform/shell/shell_linux.h"
+#include "platform/word/word_converter_unavailable.h"
+
+PlatformServices CreatePlatformServices() {
+  PlatformServices services;
+  services.windows = std::make_unique<X11DesktopWindows>();
+  services.shell = std::make_unique<LinuxShellServices>(services.windows.get());
+  services.autostart = std::make_unique<XdgAutostart>();
+  services.word = std::make_unique<UnavailableWordConverter>();
+  return services;
+}
+#else
+#error "Quorvane has desktop services for Linux desktops only so far"
+#endif
