@@ -305,11 +305,9 @@ Result TFrm_VISUDOC::AFFICHE_DOC() {
   if (Result readable = CheckReadable(state.DocPath); !readable)
     return readable;
   WordConverter* word = m_context.platform.word.get();
-  if (!word || !word->available())
-    return Result::failure(QStringLiteral(
-        "La conversion des documents Word n'est pas disponible sur ce poste.\r"
-        "Le document \"%1\" ne peut pas être affiché.")
-                               .arg(state.DocPath));
+  if (!word)
+    return Result::failure(
+        QStringLiteral("La conversion des documents Word n'est pas disponible sur ce poste."));
   const QFileInfo source(state.DocPath);
   const QString rtfPath = source.absolutePath() + QLatin1Char('/') + source.completeBaseName() +
                           QStringLiteral(".RTF");
