@@ -24,8 +24,8 @@ PrinterCaps PrinterCapsOf(const QPrinter& printer) {
 Result ReadPrintFont(QString* family, int* pointSize) {
   *family = IniReadString(QStringLiteral("Utskrift"), QStringLiteral("Font"),
                           QStringLiteral("Times New Roman"), QString());
-  const QString size =
-      IniReadString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"), QStringLiteral("11"), QString());
+  const QString size = IniReadString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"),
+                                     QStringLiteral("11"), QString());
   bool ok = false;
   *pointSize = size.trimmed().toInt(&ok);
   if (!ok)
@@ -54,9 +54,10 @@ Result PrintLinesWithFont(QPrinter& printer, const QStringList& lines, const QSt
     return Result::success();
   QPainter painter;
   if (!painter.begin(&printer))
-    return Result::failure(QStringLiteral("Impossible d'imprimer : l'imprimante %1 n'est pas disponible.")
-                               .arg(printer.printerName().isEmpty() ? printer.outputFileName()
-                                                                    : printer.printerName()));
+    return Result::failure(
+        QStringLiteral("Impossible d'imprimer : l'imprimante %1 n'est pas disponible.")
+            .arg(printer.printerName().isEmpty() ? printer.outputFileName()
+                                                 : printer.printerName()));
   QFont font(family);
   font.setPointSize(pointSize);
   painter.setFont(font);

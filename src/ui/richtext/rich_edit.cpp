@@ -75,8 +75,8 @@ void RichEdit::mouseMoveEvent(QMouseEvent* event) {
     if ((event->position().toPoint() - m_pressPos).manhattanLength() >=
         QApplication::startDragDistance()) {
       m_dragArmed = false;
-      const QString text = textCursor().selectedText().replace(QChar::ParagraphSeparator,
-                                                               QLatin1Char('\n'));
+      const QString text =
+          textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
       emit dragStarted(text);
       auto* drag = new QDrag(this);
       auto* mime = new QMimeData;

@@ -27,15 +27,24 @@ struct NamedColour {
 
 // The sixteen standard colours, then no colour and the default colour.
 const NamedColour kColours[] = {
-    {"Noir", QColor(0, 0, 0)},          {"Marron", QColor(128, 0, 0)},
-    {"Vert", QColor(0, 128, 0)},        {"Olive", QColor(128, 128, 0)},
-    {"Bleu marine", QColor(0, 0, 128)}, {"Violet", QColor(128, 0, 128)},
-    {"Sarcelle", QColor(0, 128, 128)},  {"Gris", QColor(128, 128, 128)},
-    {"Argent", QColor(192, 192, 192)},  {"Rouge", QColor(255, 0, 0)},
-    {"Citron vert", QColor(0, 255, 0)}, {"Jaune", QColor(255, 255, 0)},
-    {"Bleu", QColor(0, 0, 255)},        {"Fuchsia", QColor(255, 0, 255)},
-    {"Cyan", QColor(0, 255, 255)},      {"Blanc", QColor(255, 255, 255)},
-    {"Aucune", QColor()},               {"Par défaut", QColor()},
+    {"Noir", QColor(0, 0, 0)},
+    {"Marron", QColor(128, 0, 0)},
+    {"Vert", QColor(0, 128, 0)},
+    {"Olive", QColor(128, 128, 0)},
+    {"Bleu marine", QColor(0, 0, 128)},
+    {"Violet", QColor(128, 0, 128)},
+    {"Sarcelle", QColor(0, 128, 128)},
+    {"Gris", QColor(128, 128, 128)},
+    {"Argent", QColor(192, 192, 192)},
+    {"Rouge", QColor(255, 0, 0)},
+    {"Citron vert", QColor(0, 255, 0)},
+    {"Jaune", QColor(255, 255, 0)},
+    {"Bleu", QColor(0, 0, 255)},
+    {"Fuchsia", QColor(255, 0, 255)},
+    {"Cyan", QColor(0, 255, 255)},
+    {"Blanc", QColor(255, 255, 255)},
+    {"Aucune", QColor()},
+    {"Par défaut", QColor()},
 };
 } // namespace
 
@@ -54,8 +63,8 @@ RichTextPanel::RichTextPanel(Prompter& prompter, QWidget* parent)
             QStringLiteral("Italique"), QKeySequence(Qt::CTRL | Qt::Key_I), true);
   addAction(QStringLiteral("RichEditUnderline1"), QStringLiteral("S&ouligné"),
             QStringLiteral("Souligné"), QKeySequence(Qt::CTRL | Qt::Key_U), true);
-  addAction(QStringLiteral("RichEditStrikeOut1"), QStringLiteral("&Barré"),
-            QStringLiteral("Barré"), {}, true);
+  addAction(QStringLiteral("RichEditStrikeOut1"), QStringLiteral("&Barré"), QStringLiteral("Barré"),
+            {}, true);
   addAction(QStringLiteral("RichEditBullets1"), QStringLiteral("&Puces"),
             QStringLiteral("Puces|Insère une puce sur la ligne en cours"), {}, true);
   addAction(QStringLiteral("RichEditAlignLeft1"), QStringLiteral("Aligner à &gauche"),
@@ -88,16 +97,18 @@ RichTextPanel::RichTextPanel(Prompter& prompter, QWidget* parent)
     m_edit->mergeCurrentCharFormat(format);
     updateActions();
   };
-  connect(action(QStringLiteral("RichEditBold1")), &QAction::triggered, this,
-          [charFormat](bool on) {
-            charFormat([on](QTextCharFormat& f) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-          });
+  connect(
+      action(QStringLiteral("RichEditBold1")), &QAction::triggered, this, [charFormat](bool on) {
+        charFormat([on](QTextCharFormat& f) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+      });
   connect(action(QStringLiteral("RichEditItalic1")), &QAction::triggered, this,
           [charFormat](bool on) { charFormat([on](QTextCharFormat& f) { f.setFontItalic(on); }); });
-  connect(action(QStringLiteral("RichEditUnderline1")), &QAction::triggered, this,
-          [charFormat](bool on) { charFormat([on](QTextCharFormat& f) { f.setFontUnderline(on); }); });
-  connect(action(QStringLiteral("RichEditStrikeOut1")), &QAction::triggered, this,
-          [charFormat](bool on) { charFormat([on](QTextCharFormat& f) { f.setFontStrikeOut(on); }); });
+  connect(
+      action(QStringLiteral("RichEditUnderline1")), &QAction::triggered, this,
+      [charFormat](bool on) { charFormat([on](QTextCharFormat& f) { f.setFontUnderline(on); }); });
+  connect(
+      action(QStringLiteral("RichEditStrikeOut1")), &QAction::triggered, this,
+      [charFormat](bool on) { charFormat([on](QTextCharFormat& f) { f.setFontStrikeOut(on); }); });
   connect(action(QStringLiteral("RichEditBullets1")), &QAction::triggered, this, [this](bool on) {
     QTextCursor cursor = m_edit->textCursor();
     if (on) {
@@ -136,13 +147,18 @@ RichTextPanel::RichTextPanel(Prompter& prompter, QWidget* parent)
     QMetaObject::invokeMethod(target, slot);
     updateActions();
   };
-  connect(action(QStringLiteral("EditCut1")), &QAction::triggered, this, [onFocused] { onFocused("cut"); });
-  connect(action(QStringLiteral("EditCopy1")), &QAction::triggered, this, [onFocused] { onFocused("copy"); });
-  connect(action(QStringLiteral("EditPaste1")), &QAction::triggered, this, [onFocused] { onFocused("paste"); });
-  connect(action(QStringLiteral("EditUndo1")), &QAction::triggered, this, [onFocused] { onFocused("undo"); });
+  connect(action(QStringLiteral("EditCut1")), &QAction::triggered, this,
+          [onFocused] { onFocused("cut"); });
+  connect(action(QStringLiteral("EditCopy1")), &QAction::triggered, this,
+          [onFocused] { onFocused("copy"); });
+  connect(action(QStringLiteral("EditPaste1")), &QAction::triggered, this,
+          [onFocused] { onFocused("paste"); });
+  connect(action(QStringLiteral("EditUndo1")), &QAction::triggered, this,
+          [onFocused] { onFocused("undo"); });
   connect(action(QStringLiteral("EditSelectAll1")), &QAction::triggered, this,
           [onFocused] { onFocused("selectAll"); });
-  connect(action(QStringLiteral("RTF_Plain")), &QAction::triggered, this, [this] { RTF_PlainExecute(); });
+  connect(action(QStringLiteral("RTF_Plain")), &QAction::triggered, this,
+          [this] { RTF_PlainExecute(); });
 
   buildToolBar();
   layout->addWidget(m_toolBar);
@@ -218,7 +234,8 @@ void RichTextPanel::buildToolBar() {
   m_toolBar->addWidget(m_sizes);
   m_toolBar->addWidget(m_colours);
   m_toolBar->addSeparator();
-  for (const char* name : {"RichEditBold1", "RichEditItalic1", "RichEditUnderline1", "RichEditStrikeOut1"})
+  for (const char* name :
+       {"RichEditBold1", "RichEditItalic1", "RichEditUnderline1", "RichEditStrikeOut1"})
     m_toolBar->addAction(action(QString::fromLatin1(name)));
   m_toolBar->addSeparator();
   m_toolBar->addAction(action(QStringLiteral("RichEditBullets1")));
@@ -329,7 +346,8 @@ void RichTextPanel::updateActions() {
   action(QStringLiteral("RichEditItalic1"))->setChecked(format.fontItalic());
   action(QStringLiteral("RichEditUnderline1"))->setChecked(format.fontUnderline());
   action(QStringLiteral("RichEditStrikeOut1"))->setChecked(format.fontStrikeOut());
-  action(QStringLiteral("RichEditBullets1"))->setChecked(m_edit->textCursor().currentList() != nullptr);
+  action(QStringLiteral("RichEditBullets1"))
+      ->setChecked(m_edit->textCursor().currentList() != nullptr);
   const Qt::Alignment a = m_edit->alignment();
   action(QStringLiteral("RichEditAlignCenter1"))->setChecked(a & Qt::AlignHCenter);
   action(QStringLiteral("RichEditAlignRight1"))->setChecked(a & Qt::AlignRight);
@@ -337,9 +355,9 @@ void RichTextPanel::updateActions() {
       ->setChecked(!(a & Qt::AlignHCenter) && !(a & Qt::AlignRight));
 
   bool selected = false, canPaste = false, canUndo = false;
-  const bool clipboardHasText = QApplication::clipboard()->mimeData() &&
-                                (QApplication::clipboard()->mimeData()->hasText() ||
-                                 QApplication::clipboard()->mimeData()->hasHtml());
+  const bool clipboardHasText =
+      QApplication::clipboard()->mimeData() && (QApplication::clipboard()->mimeData()->hasText() ||
+                                                QApplication::clipboard()->mimeData()->hasHtml());
   QWidget* target = focusedEdit();
   if (auto* line = qobject_cast<QLineEdit*>(target)) {
     selected = line->hasSelectedText();

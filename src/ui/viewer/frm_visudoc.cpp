@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
@@ -106,7 +106,9 @@ TFrm_VISUDOC::TFrm_VISUDOC(AppContext& context, QWidget* parent)
   listSubFolders();
 }
 
-TFrm_VISUDOC::~TFrm_VISUDOC() { qApp->removeEventFilter(this); }
+TFrm_VISUDOC::~TFrm_VISUDOC() {
+  qApp->removeEventFilter(this);
+}
 
 void TFrm_VISUDOC::buildDocumentArea(QWidget* parent) {
   m_captionPanel = new QFrame(parent);
@@ -168,15 +170,17 @@ QAction* TFrm_VISUDOC::addMenuAction(QWidget* menu, const QString& name, const Q
   return action;
 }
 
-QAction* TFrm_VISUDOC::menuAction(const QString& name) const { return m_menuActions.value(name); }
+QAction* TFrm_VISUDOC::menuAction(const QString& name) const {
+  return m_menuActions.value(name);
+}
 
 void TFrm_VISUDOC::buildMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* file = bar->addMenu(QStringLiteral("&Fichier"));
   file->setObjectName(QStringLiteral("Fichier1"));
-  addMenuAction(file, QStringLiteral("Show_FrmOptions"), QStringLiteral("&Localiser le dossier ROOT"),
-                {}, false);
+  addMenuAction(file, QStringLiteral("Show_FrmOptions"),
+                QStringLiteral("&Localiser le dossier ROOT"), {}, false);
   file->addSeparator();
   addMenuAction(file, QStringLiteral("Sauve_INDEX"),
                 QStringLiteral("Reconstruire l'&Index pour ce dossier"), {}, false);
@@ -193,10 +197,11 @@ void TFrm_VISUDOC::buildMenu() {
 
   QMenu* edit = bar->addMenu(QStringLiteral("&Editer"));
   edit->setObjectName(QStringLiteral("Editer1"));
-  addMenuAction(edit, QStringLiteral("PRENOMS_EDIT"), QStringLiteral("Editer la liste des &Prénoms"),
-                QKeySequence(Qt::CTRL | Qt::Key_P), false);
-  addMenuAction(edit, QStringLiteral("PREFIXES_EDIT"), QStringLiteral("Editer la liste de P&réfixes"),
-                {}, false);
+  addMenuAction(edit, QStringLiteral("PRENOMS_EDIT"),
+                QStringLiteral("Editer la liste des &Prénoms"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                false);
+  addMenuAction(edit, QStringLiteral("PREFIXES_EDIT"),
+                QStringLiteral("Editer la liste de P&réfixes"), {}, false);
 
   QMenu* view = bar->addMenu(QStringLiteral("&Afficher"));
   view->setObjectName(QStringLiteral("Afficher1"));
@@ -205,9 +210,10 @@ void TFrm_VISUDOC::buildMenu() {
           &QAction::triggered, this, &TFrm_VISUDOC::AFF_ScreenHeight);
 
   addMenuAction(bar, QStringLiteral("Get_NOM"), QStringLiteral("&Nom [F1]"), Qt::Key_F1, false);
-  addMenuAction(bar, QStringLiteral("Get_PRENOM"), QStringLiteral("&Prénom [F2]"), Qt::Key_F2, false);
-  addMenuAction(bar, QStringLiteral("get_DDN"), QStringLiteral("&Date de Naissance [F3]"), Qt::Key_F3,
+  addMenuAction(bar, QStringLiteral("Get_PRENOM"), QStringLiteral("&Prénom [F2]"), Qt::Key_F2,
                 false);
+  addMenuAction(bar, QStringLiteral("get_DDN"), QStringLiteral("&Date de Naissance [F3]"),
+                Qt::Key_F3, false);
   addMenuAction(bar, QStringLiteral("get_PREFIX"), QStringLiteral("Préfi&xe"), Qt::Key_F4, false);
 
   // Get_Le_NOM is only in the rich text's popup; the popup shows its own
@@ -221,19 +227,25 @@ void TFrm_VISUDOC::buildMenu() {
     item->setObjectName(QStringLiteral("Popup_") + name);
     QAction* source = m_menuActions.value(name);
     item->setEnabled(source->isEnabled());
-    connect(source, &QAction::changed, item, [item, source] { item->setEnabled(source->isEnabled()); });
+    connect(source, &QAction::changed, item,
+            [item, source] { item->setEnabled(source->isEnabled()); });
     connect(item, &QAction::triggered, source, &QAction::trigger);
     return item;
   };
-  m_richPanel->buildPopup({m_menuActions.value(QStringLiteral("Get_NOM")), leNom,
-                           m_menuActions.value(QStringLiteral("Get_PRENOM")),
-                           m_menuActions.value(QStringLiteral("get_DDN")),
-                           popupItem(QStringLiteral("get_PREFIX"), QStringLiteral("Préfi&xe [F4]"))},
-                          m_menuActions.value(QStringLiteral("Imprimer")));
+  m_richPanel->buildPopup(
+      {m_menuActions.value(QStringLiteral("Get_NOM")), leNom,
+       m_menuActions.value(QStringLiteral("Get_PRENOM")),
+       m_menuActions.value(QStringLiteral("get_DDN")),
+       popupItem(QStringLiteral("get_PREFIX"), QStringLiteral("Préfi&xe [F4]"))},
+      m_menuActions.value(QStringLiteral("Imprimer")));
 }
 
-void TFrm_VISUDOC::setDocumentCaption(const QString& caption) { m_caption->setText(caption); }
-QString TFrm_VISUDOC::documentCaption() const { return m_caption->text(); }
+void TFrm_VISUDOC::setDocumentCaption(const QString& caption) {
+  m_caption->setText(caption);
+}
+QString TFrm_VISUDOC::documentCaption() const {
+  return m_caption->text();
+}
 
 void TFrm_VISUDOC::setStatusPanels(const QString& folder, const QString& name,
                                    const QString& extension) {
@@ -252,7 +264,9 @@ void TFrm_VISUDOC::prepareDisplays() {
   m_avi->stop();
 }
 
-QTextEdit* TFrm_VISUDOC::richEdit() const { return m_richPanel->richEdit(); }
+QTextEdit* TFrm_VISUDOC::richEdit() const {
+  return m_richPanel->richEdit();
+}
 
 void TFrm_VISUDOC::showViewer() {
   show();
@@ -309,8 +323,8 @@ Result TFrm_VISUDOC::AFFICHE_DOC() {
     return Result::failure(
         QStringLiteral("La conversion des documents Word n'est pas disponible sur ce poste."));
   const QFileInfo source(state.DocPath);
-  const QString rtfPath = source.absolutePath() + QLatin1Char('/') + source.completeBaseName() +
-                          QStringLiteral(".RTF");
+  const QString rtfPath =
+      source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".RTF");
   if (Result converted = word->convertToRtf(state.DocPath, rtfPath); !converted)
     return converted;
   state.DocPath = rtfPath;
@@ -374,7 +388,8 @@ void TFrm_VISUDOC::INI_GET() {
   if (!ini.isEmpty()) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect restored;
-    if (RestoreFormPosition(kFormName, geometry(), screen->availableGeometry().size(), &restored, ini))
+    if (RestoreFormPosition(kFormName, geometry(), screen->availableGeometry().size(), &restored,
+                            ini))
       setGeometry(restored);
     m_sousDos = IniReadBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), false, ini);
   }
@@ -383,7 +398,8 @@ void TFrm_VISUDOC::INI_GET() {
     QFile file(conf + QStringLiteral("/PRENOMS.TXT"));
     if (file.exists()) {
       if (file.open(QIODevice::ReadOnly)) {
-        m_prenoms = DecodeTextFile(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
+        m_prenoms =
+            DecodeTextFile(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
         while (!m_prenoms.isEmpty() && m_prenoms.last().isEmpty())
           m_prenoms.removeLast();
       } else {
@@ -400,8 +416,8 @@ void TFrm_VISUDOC::listSubFolders() {
   const QString& data = m_context.state.DOS_DATA;
   if (data.isEmpty())
     return;
-  QStringList names = QDir(data).entryList({QStringLiteral("@*")}, QDir::Dirs | QDir::NoDotAndDotDot |
-                                                                        QDir::Hidden);
+  QStringList names = QDir(data).entryList({QStringLiteral("@*")},
+                                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
   names.sort(Qt::CaseInsensitive);
   m_subFolders = names;
 }
@@ -423,7 +439,8 @@ Result TFrm_VISUDOC::INI_SAVE() {
   if (!ini.isEmpty()) {
     if (Result saved = SaveFormPosition(kFormName, geometry(), ini); !saved)
       return saved;
-    if (Result saved = IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), m_sousDos, ini);
+    if (Result saved =
+            IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), m_sousDos, ini);
         !saved)
       return saved;
   }

@@ -48,12 +48,14 @@ void makeFixture(ViewerHarness& h, const QString& name) {
     writeFile(path, "<html><body><h1>Résultats</h1><p>Madame DUPONT</p>"
                     "<img src=\"http://example.invalid/track.png\"></body></html>");
   else if (ext == QLatin1String("eml"))
-    writeFile(path, "From: Dr Martin <martin@example.invalid>\r\nTo: cabinet@example.invalid\r\n"
-                    "Subject: Compte rendu DUPONT\r\nDate: Tue, 1 Feb 2011 09:03:04 +0100\r\n"
-                    "Content-Type: text/plain; charset=utf-8\r\n\r\nBonjour, voici le compte rendu.\r\n");
+    writeFile(path,
+              "From: Dr Martin <martin@example.invalid>\r\nTo: cabinet@example.invalid\r\n"
+              "Subject: Compte rendu DUPONT\r\nDate: Tue, 1 Feb 2011 09:03:04 +0100\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\n\r\nBonjour, voici le compte rendu.\r\n");
   else if (ext == QLatin1String("pdf"))
     writePdf(path, {{QStringLiteral("Bonjour Madame DUPONT")}});
-  else if (ext == QLatin1String("jpg") || ext == QLatin1String("png") || ext == QLatin1String("bmp"))
+  else if (ext == QLatin1String("jpg") || ext == QLatin1String("png") ||
+           ext == QLatin1String("bmp"))
     stripes(64, 48).save(path);
   else if (ext == QLatin1String("avi"))
     writeFile(path, mjpegAvi(64, 48, 10, 10));
@@ -68,17 +70,27 @@ private slots:
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("front");
-    QTest::newRow("text") << "note.txt" << &TFrm_VISUDOC::AFFICHE_TEXTE << "TEXTE BRUT" << "Panel_RTF";
-    QTest::newRow("rtf") << "lettre.rtf" << &TFrm_VISUDOC::AFFICHE_RTF << "TEXTE BRUT" << "Panel_RTF";
-    QTest::newRow("doc") << "lettre.doc" << &TFrm_VISUDOC::AFFICHE_DOC << "DOCT" << "Panel_RTF";
-    QTest::newRow("html") << "page.html" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB" << "WebBrowser1";
-    QTest::newRow("eml") << "mail.eml" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB" << "WebBrowser1";
-    QTest::newRow("pdf") << "scan.pdf" << &TFrm_VISUDOC::AFFICHE_PDF << "PDF" << "AcroPDF1";
-    QTest::newRow("jpg") << "echo.jpg" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE" << "Panel_image";
-    QTest::newRow("png") << "echo.png" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE" << "Panel_image";
-    QTest::newRow("bmp") << "echo.bmp" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE" << "Panel_image";
+    QTest::newRow("text") << "note.txt" << &TFrm_VISUDOC::AFFICHE_TEXTE << "TEXTE BRUT"
+                          << "Panel_RTF";
+    QTest::newRow("rtf") << "lettre.rtf" << &TFrm_VISUDOC::AFFICHE_RTF << "TEXTE BRUT"
+                         << "Panel_RTF";
+    QTest::newRow("doc") << "lettre.doc" << &TFrm_VISUDOC::AFFICHE_DOC << "DOCT"
+                         << "Panel_RTF";
+    QTest::newRow("html") << "page.html" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB"
+                          << "WebBrowser1";
+    QTest::newRow("eml") << "mail.eml" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB"
+                         << "WebBrowser1";
+    QTest::newRow("pdf") << "scan.pdf" << &TFrm_VISUDOC::AFFICHE_PDF << "PDF"
+                         << "AcroPDF1";
+    QTest::newRow("jpg") << "echo.jpg" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+                         << "Panel_image";
+    QTest::newRow("png") << "echo.png" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+                         << "Panel_image";
+    QTest::newRow("bmp") << "echo.bmp" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+                         << "Panel_image";
     // A clip leaves the caption as the previous display set it.
-    QTest::newRow("avi") << "clip.avi" << &TFrm_VISUDOC::AFFICHE_AVI << "Aperçu" << "JvAnimate1";
+    QTest::newRow("avi") << "clip.avi" << &TFrm_VISUDOC::AFFICHE_AVI << "Aperçu"
+                         << "JvAnimate1";
   }
   void eachActionShowsItsDisplay() {
     QFETCH(QString, file);
@@ -133,8 +145,10 @@ private slots:
                                   << "Le fichier spécifié est introuvable.";
     QTest::newRow("broken picture") << "broken.jpg" << QByteArray("this is no picture at all")
                                     << &TFrm_VISUDOC::AFFICHE_IMAGE << "Image illisible";
-    QTest::newRow("decompression bomb") << "bomb.bmp" << bombBitmap() << &TFrm_VISUDOC::AFFICHE_IMAGE
-                                        << "trop grande";
+    QTest::newRow("bitmap bomb") << "bomb.bmp" << bombBitmap() << &TFrm_VISUDOC::AFFICHE_IMAGE
+                                 << "Image illisible";
+    QTest::newRow("png bomb") << "bomb.png" << bombPng() << &TFrm_VISUDOC::AFFICHE_IMAGE
+                              << "50000 × 50000 points, trop grande";
     QTest::newRow("not a pdf") << "broken.pdf" << QByteArray("%PDF-1.4\n% nothing else\n")
                                << &TFrm_VISUDOC::AFFICHE_PDF << PdfDisplay::errorMessage();
   }
@@ -167,7 +181,8 @@ private slots:
     h.setDocument(QStringLiteral("cut.pdf"));
     const Result result = viewer.AFFICHE_PDF();
     QVERIFY(!result.ok());
-    QCOMPARE(result.error(), QStringLiteral("procedure TFrm_VISUDOC.AcroPDF1Error(Sender: TObject)"));
+    QCOMPARE(result.error(),
+             QStringLiteral("procedure TFrm_VISUDOC.AcroPDF1Error(Sender: TObject)"));
   }
 
   void textShowsCharactersAsTheyAre() {
@@ -185,10 +200,12 @@ private slots:
     QVERIFY(viewer.AFFICHE_RTF().ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Simple note\nsecond line"));
     // And RTF under .RTF is interpreted.
-    writeFile(h.path(QStringLiteral("rich.rtf")), "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
+    writeFile(h.path(QStringLiteral("rich.rtf")),
+              "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
     h.setDocument(QStringLiteral("rich.rtf"));
     QVERIFY(viewer.AFFICHE_RTF().ok());
-    QVERIFY(viewer.richEdit()->toPlainText().startsWith(QStringLiteral("Lettre du Docteur MARTIN")));
+    QVERIFY(
+        viewer.richEdit()->toPlainText().startsWith(QStringLiteral("Lettre du Docteur MARTIN")));
     QTextCursor cursor(viewer.richEdit()->document());
     cursor.setPosition(13); // inside "Docteur"
     QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
@@ -228,8 +245,8 @@ private slots:
     QVERIFY(browser);
     QVERIFY(browser->toPlainText().contains(QStringLiteral("Madame DUPONT")));
     // The remote picture is refused: asked for, it comes back empty.
-    const QVariant remote =
-        browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://example.invalid/track.png")));
+    const QVariant remote = browser->loadResource(
+        QTextDocument::ImageResource, QUrl(QStringLiteral("http://example.invalid/track.png")));
     QVERIFY(!remote.isValid() || remote.toByteArray().isEmpty());
   }
 
@@ -267,8 +284,10 @@ private slots:
     // A press beside the text takes the nearest character: from the left
     // margin to past the line's end selects the whole line.
     const QRectF lineStart = doc->getSelectionAtIndex(0, 0, 1).boundingRectangle();
-    const QPoint margin = view->mapFromPage(0, QPointF(lineStart.left() - 30, lineStart.center().y())).toPoint();
-    const QPoint beyond = view->mapFromPage(0, QPointF(last.right() + 60, last.center().y())).toPoint();
+    const QPoint margin =
+        view->mapFromPage(0, QPointF(lineStart.left() - 30, lineStart.center().y())).toPoint();
+    const QPoint beyond =
+        view->mapFromPage(0, QPointF(last.right() + 60, last.center().y())).toPoint();
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, margin);
     QTest::mouseMove(view->viewport(), beyond);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, beyond);
@@ -313,8 +332,8 @@ private slots:
     QVERIFY(viewer.AFFICHE_PDF().ok());
     PdfTextView* view = viewer.pdfDisplay()->view();
     const qreal before = view->pageRectInViewport(0).width();
-    QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 240),
-                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), {},
+                      QPoint(0, 240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &wheel);
     QVERIFY(view->pageRectInViewport(0).width() > before * 1.2);
   }
@@ -389,8 +408,12 @@ private slots:
     QDir(h.state.DOS_DATA).mkdir(QStringLiteral("DUPONT Hélène 12-03-1975"));
     writeFile(h.state.DOS_CONF + QStringLiteral("/PRENOMS.TXT"), "H\xe9l\xe8ne\r\nAnne-Sophie\r\n");
     writeFile(h.state.DOS_CONF + QStringLiteral("/SOUS_DOSSIERS.TXT"), "@edited by hand\r\n");
-    QVERIFY(IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), true, h.state.IniFile).ok());
-    QVERIFY(SaveFormPosition(QStringLiteral("Frm_VISUDOC"), QRect(20, 30, 800, 600), h.state.IniFile).ok());
+    QVERIFY(
+        IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), true, h.state.IniFile)
+            .ok());
+    QVERIFY(
+        SaveFormPosition(QStringLiteral("Frm_VISUDOC"), QRect(20, 30, 800, 600), h.state.IniFile)
+            .ok());
     TFrm_VISUDOC& viewer = h.make();
     QCOMPARE(viewer.prenoms(), (QStringList{"Hélène", "Anne-Sophie"}));
     QCOMPARE(viewer.subFolders(), (QStringList{"@Alpha", "@zeta"}));
@@ -403,8 +426,8 @@ private slots:
     QVERIFY(viewer.close());
     QVERIFY(!viewer.isVisible());
     QVERIFY(h.prompter.errors.isEmpty());
-    QCOMPARE(IniReadString(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), QStringLiteral("?"),
-                           h.state.IniFile),
+    QCOMPARE(IniReadString(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"),
+                           QStringLiteral("?"), h.state.IniFile),
              QStringLiteral("0"));
     QFile subs(h.state.DOS_CONF + QStringLiteral("/SOUS_DOSSIERS.TXT"));
     QVERIFY(subs.open(QIODevice::ReadOnly));

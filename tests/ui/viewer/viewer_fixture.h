@@ -142,6 +142,30 @@ inline QByteArray bombBitmap() {
   return bytes;
 }
 
+// A PNG whose header claims 50000 x 50000 points (10 GB decoded) around
+// the data of a tiny picture.
+inline QByteArray bombPng() {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+  // IHDR data starts at 16: width, height, then the chunk's CRC at 29.
+  auto put32 = [&png](int at, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+      png[at + i] = char((v >> (24 - 8 * i)) & 0xff);
+  };
+  put32(16, 50000);
+  put32(20, 50000);
+  quint32 crc = 0xffffffffu;
+  for (int i = 12; i < 29; ++i) {
+    crc ^= quint8(png[i]);
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  put32(29, crc ^ 0xffffffffu);
+  return png;
+}
+
 // A small MJPEG AVI clip: frames of moving stripes.
 inline QByteArray mjpegAvi(int width, int height, int frames, int fps) {
   QList<QByteArray> jpegs;
@@ -177,11 +201,10 @@ inline QByteArray mjpegAvi(int width, int height, int frames, int fps) {
   auto list = [&](const char* type, const QByteArray& data) {
     return QByteArray("LIST", 4) + u32(quint32(data.size() + 4)) + QByteArray(type, 4) + data;
   };
-  const quint32 maxFrame = quint32(std::max_element(jpegs.begin(), jpegs.end(),
-                                                    [](const QByteArray& a, const QByteArray& b) {
-                                                      return a.size() < b.size();
-                                                    })
-                                       ->size());
+  const quint32 maxFrame = quint32(
+      std::max_element(jpegs.begin(), jpegs.end(), [](const QByteArray& a, const QByteArray& b) {
+        return a.size() < b.size();
+      })->size());
   QByteArray avih = u32(1000000 / fps) + u32(maxFrame * fps) + u32(0) + u32(0x10) +
                     u32(quint32(frames)) + u32(0) + u32(1) + u32(maxFrame) + u32(width) +
                     u32(height) + QByteArray(16, 0);
@@ -190,11 +213,13 @@ inline QByteArray mjpegAvi(int width, int height, int frames, int fps) {
                     u32(0) + u16(0) + u16(0) + u16(width) + u16(height);
   QByteArray strf = u32(40) + u32(width) + u32(height) + u16(1) + u16(24) + QByteArray("MJPG", 4) +
                     u32(width * height * 3) + u32(0) + u32(0) + u32(0) + u32(0);
-  QByteArray hdrl = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+  QByteArray hdrl =
+      list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
   QByteArray movi;
   QByteArray idx;
   for (const QByteArray& jpeg : jpegs) {
-    idx += QByteArray("00dc", 4) + u32(0x10) + u32(quint32(movi.size() + 4)) + u32(quint32(jpeg.size()));
+    idx += QByteArray("00dc", 4) + u32(0x10) + u32(quint32(movi.size() + 4)) +
+           u32(quint32(jpeg.size()));
     movi += chunk("00dc", jpeg);
   }
   QByteArray body = QByteArray("AVI ", 4) + hdrl + list("movi", movi) + chunk("idx1", idx);

@@ -21,13 +21,15 @@ AviDisplay::AviDisplay(Prompter& prompter, QWidget* parent) : m_prompter(prompte
               return;
             const QString path = m_player->source().toLocalFile();
             m_player->stop();
-            m_prompter.error(QStringLiteral("Impossible de lire la vidéo \"%1\". %2")
-                                 .arg(path, text.isEmpty() ? QStringLiteral("Format non reconnu.")
-                                                           : text));
+            m_prompter.error(
+                QStringLiteral("Impossible de lire la vidéo \"%1\". %2")
+                    .arg(path, text.isEmpty() ? QStringLiteral("Format non reconnu.") : text));
           });
 }
 
-QWidget* AviDisplay::widget() const { return m_video; }
+QWidget* AviDisplay::widget() const {
+  return m_video;
+}
 
 Result AviDisplay::load(const QString& path) {
   m_player->stop();
@@ -38,4 +40,6 @@ Result AviDisplay::load(const QString& path) {
   return Result::success();
 }
 
-void AviDisplay::stop() { m_player->stop(); }
+void AviDisplay::stop() {
+  m_player->stop();
+}

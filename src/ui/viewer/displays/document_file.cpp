@@ -32,7 +32,8 @@ Result CheckReadable(const QString& path) {
     return Result::failure(
         CannotOpenMessage(path, QStringLiteral("Le fichier spécifié est introuvable.")));
   if (QFileInfo(path).isDir())
-    return Result::failure(CannotOpenMessage(path, QStringLiteral("C'est un dossier, pas un fichier.")));
+    return Result::failure(
+        CannotOpenMessage(path, QStringLiteral("C'est un dossier, pas un fichier.")));
   if (!file.open(QIODevice::ReadOnly))
     return Result::failure(CannotOpenMessage(path, reasonFor(file)));
   return Result::success();

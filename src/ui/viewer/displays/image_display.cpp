@@ -37,8 +37,8 @@ void ImageView::paintEvent(QPaintEvent*) {
   }
   const QSize target = size() * devicePixelRatioF();
   if (m_scaled.size() != target) {
-    m_scaled = QPixmap::fromImage(
-        m_image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_scaled =
+        QPixmap::fromImage(m_image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_scaled.setDevicePixelRatio(devicePixelRatioF());
   }
   painter.drawPixmap(0, 0, m_scaled);
@@ -78,17 +78,20 @@ Result ImageDisplay::load(const QString& path) {
   QImageReader reader(path, format == "jpg" ? QByteArray("jpeg") : format);
   reader.setAllocationLimit(kAllocationLimitMb);
   reader.setAutoTransform(true);
+  // The header's claim is checked before anything is decoded.
   const QSize claimed = reader.size();
+  if (claimed.isValid() &&
+      qint64(claimed.width()) * claimed.height() * 4 > qint64(kAllocationLimitMb) * 1024 * 1024)
+    return Result::failure(
+        QStringLiteral("Image illisible : %1\rL'image annonce %2 × %3 points, trop grande pour "
+                       "être affichée.")
+            .arg(path)
+            .arg(claimed.width())
+            .arg(claimed.height()));
   QImage image = reader.read();
-  if (image.isNull()) {
-    QString reason = reader.errorString();
-    if (claimed.isValid() &&
-        qint64(claimed.width()) * claimed.height() * 4 > qint64(kAllocationLimitMb) * 1024 * 1024)
-      reason = QStringLiteral("L'image annonce %1 × %2 points, trop grande pour être affichée.")
-                   .arg(claimed.width())
-                   .arg(claimed.height());
-    return Result::failure(QStringLiteral("Image illisible : %1\r%2").arg(path, reason));
-  }
+  if (image.isNull())
+    return Result::failure(
+        QStringLiteral("Image illisible : %1\r%2").arg(path, reader.errorString()));
   m_path = path;
   m_image->setImage(image);
   return Result::success();
@@ -99,4 +102,6 @@ void ImageDisplay::EditerClick() {
     m_shell->ShellOpen(m_path);
 }
 
-void ImageDisplay::chk_StretchClick() { m_image->setStretch(m_stretchItem->isChecked()); }
+void ImageDisplay::chk_StretchClick() {
+  m_image->setStretch(m_stretchItem->isChecked());
+}

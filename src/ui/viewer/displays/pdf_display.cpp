@@ -16,7 +16,9 @@ PdfDisplay::PdfDisplay(QWidget* parent) {
   m_view->setDocument(m_document);
 }
 
-QWidget* PdfDisplay::widget() const { return m_view; }
+QWidget* PdfDisplay::widget() const {
+  return m_view;
+}
 
 Result PdfDisplay::load(const QString& path) {
   if (Result readable = CheckReadable(path); !readable) {
@@ -35,8 +37,7 @@ Result PdfDisplay::load(const QString& path) {
 }
 
 Result PdfDisplay::reload(const QString& path) {
-  QPointF pagePoint;
-  const int page = m_view->pageAt(QPointF(0, 0), &pagePoint);
+  const PdfTextView::Place place = m_view->place();
   const auto zoomMode = m_view->zoomMode();
   const qreal zoom = m_view->zoomFactor();
   const int x = m_view->horizontalScrollBar()->value();
@@ -44,11 +45,7 @@ Result PdfDisplay::reload(const QString& path) {
     return loaded;
   m_view->setZoomMode(zoomMode);
   m_view->setZoomFactor(zoom);
-  if (page >= 0 && page < m_document->pageCount()) {
-    const QPointF at = m_view->mapFromPage(page, QPointF(0, pagePoint.y()));
-    QScrollBar* bar = m_view->verticalScrollBar();
-    bar->setValue(bar->value() + qRound(at.y()));
-  }
+  m_view->setPlace(place);
   m_view->horizontalScrollBar()->setValue(x);
   return Result::success();
 }

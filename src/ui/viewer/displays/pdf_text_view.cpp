@@ -27,6 +27,7 @@ PdfTextView::PdfTextView(QWidget* parent) : QPdfView(parent) {
 
 void PdfTextView::documentReset() {
   m_boxes.clear();
+  m_place = {};
   m_anchor = m_cursor = {};
   viewport()->update();
 }
@@ -58,8 +59,8 @@ QRectF PdfTextView::pageRectInViewport(int page) const {
           qreal(viewWidth - margins.left() - margins.right()) / qreal(size.width());
       size *= factor;
     } else {
-      const QSize view = viewport()->size() +
-                         QSize(-margins.left() - margins.right(), -pageSpacing());
+      const QSize view =
+          viewport()->size() + QSize(-margins.left() - margins.right(), -pageSpacing());
       size = size.scaled(view, Qt::KeepAspectRatio);
     }
     return size;
@@ -144,9 +145,9 @@ PdfTextView::TextPosition PdfTextView::hitText(const QPointF& viewportPos) {
     const qreal dy = point.y() < box.top()      ? box.top() - point.y()
                      : point.y() > box.bottom() ? point.y() - box.bottom()
                                                 : 0;
-    const qreal dx = point.x() < box.left()      ? box.left() - point.x()
-                     : point.x() > box.right()   ? point.x() - box.right()
-                                                 : 0;
+    const qreal dx = point.x() < box.left()    ? box.left() - point.x()
+                     : point.x() > box.right() ? point.x() - box.right()
+                                               : 0;
     if (best < 0 || dy < bestDy || (dy == bestDy && dx < bestDx)) {
       best = i;
       bestDy = dy;
@@ -168,8 +169,7 @@ QString PdfTextView::selectedText() const {
   QStringList parts;
   for (int page = from.page; page <= to.page; ++page) {
     const int start = page == from.page ? from.index : 0;
-    const int end = page == to.page ? to.index + 1
-                                    : int(doc->getAllText(page).text().size());
+    const int end = page == to.page ? to.index + 1 : int(doc->getAllText(page).text().size());
     if (end > start)
       parts << doc->getSelectionAtIndex(page, start, end - start).text();
   }
@@ -281,4 +281,36 @@ void PdfTextView::wheelEvent(QWheelEvent* event) {
     return;
   }
   QPdfView::wheelEvent(event);
+}
+
+void PdfTextView::setPlace(const Place& place) {
+  QPdfDocument* doc = document();
+  if (!doc || place.page < 0 || place.page >= doc->pageCount())
+    return;
+  const QRectF rect = pageRectInViewport(place.page);
+  QScrollBar* bar = verticalScrollBar();
+  m_keepingPlace = true;
+  bar->setValue(bar->value() + qRound(rect.top() + place.fraction * rect.height()));
+  m_keepingPlace = false;
+  m_place = place;
+}
+
+void PdfTextView::resizeEvent(QResizeEvent* event) {
+  const Place kept = m_place;
+  m_keepingPlace = true;
+  QPdfView::resizeEvent(event);
+  m_keepingPlace = false;
+  setPlace(kept);
+}
+
+void PdfTextView::scrollContentsBy(int dx, int dy) {
+  QPdfView::scrollContentsBy(dx, dy);
+  if (m_keepingPlace)
+    return;
+  QPointF point;
+  const int page = pageAt(QPointF(0, 0), &point);
+  if (page >= 0) {
+    const qreal height = document()->pagePointSize(page).height();
+    m_place = {page, height > 0 ? qBound(0.0, point.y() / height, 1.0) : 0};
+  }
 }

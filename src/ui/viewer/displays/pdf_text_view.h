@@ -28,6 +28,15 @@ public:
   // The current zoom relative to the page's own size.
   qreal effectiveZoom() const;
 
+  // The reading place: the page at the top of the view and how far down it
+  // the view starts (0 to 1). Kept through resizes and reloads.
+  struct Place {
+    int page = 0;
+    qreal fraction = 0;
+  };
+  Place place() const { return m_place; }
+  void setPlace(const Place& place);
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -35,6 +44,8 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
 private:
   struct TextPosition {
@@ -49,4 +60,6 @@ private:
   QHash<int, QList<QRectF>> m_boxes; // per page, per character, in points
   TextPosition m_anchor;
   TextPosition m_cursor;
+  Place m_place;
+  bool m_keepingPlace = false;
 };

@@ -1,12 +1,17 @@
 #include "ui/viewer/displays/rich_displays.h"
 
+#if __has_include("formats/rtf/rtf_reader.h")
 #include "formats/rtf/rtf_reader.h"
+#define QV_HAVE_RTF 1
+#endif
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/document_file.h"
 #include "ui/web/safe_text_browser.h"
 
-QWidget* RtfDisplay::widget() const { return &m_panel; }
+QWidget* RtfDisplay::widget() const {
+  return &m_panel;
+}
 
 Result RtfDisplay::load(const QString& path) {
   RichEdit* edit = m_panel.richEdit();
@@ -18,11 +23,19 @@ Result RtfDisplay::load(const QString& path) {
   // out once rather than as it grows.
   auto* document = new QTextDocument(edit);
   document->setDefaultFont(edit->font());
+#ifdef QV_HAVE_RTF
   ReadRtf(bytes, document);
+#else
+  if (bytes.startsWith("{\\rtf"))
+    return Result::failure(QStringLiteral("Lecteur RTF indisponible"));
+  document->setPlainText(QString::fromUtf8(bytes));
+#endif
+  // The edit deletes a document it made itself; one of ours we delete.
   QTextDocument* old = edit->document();
+  const bool ours = old && old->parent() == edit;
   edit->setDocument(document);
-  if (old && old->parent() == edit)
-    old->deleteLater();
+  if (ours)
+    delete old;
   edit->moveCursor(QTextCursor::Start);
   return Result::success();
 }
@@ -31,7 +44,9 @@ HtmlDisplay::HtmlDisplay(QWidget* parent) : m_browser(new SafeTextBrowser(parent
   m_browser->setObjectName(QStringLiteral("WebBrowser1"));
 }
 
-QWidget* HtmlDisplay::widget() const { return m_browser; }
+QWidget* HtmlDisplay::widget() const {
+  return m_browser;
+}
 
 Result HtmlDisplay::load(const QString& path) {
   if (Result readable = CheckReadable(path); !readable)

@@ -5,7 +5,9 @@
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/document_file.h"
 
-QWidget* TextDisplay::widget() const { return &m_panel; }
+QWidget* TextDisplay::widget() const {
+  return &m_panel;
+}
 
 Result TextDisplay::load(const QString& path) {
   RichEdit* edit = m_panel.richEdit();
