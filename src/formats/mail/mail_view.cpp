@@ -104,26 +104,14 @@ bool DecodedBytes(GMimePart* part, qint64 limit, QByteArray* out) {
   return fits;
 }
 
+// A body longer than the view can lay out in reasonable time is cut; the
+// whole file is already capped, so decoding it first costs bounded memory.
 QString PartText(GMimePart* part, bool* cut) {
   QByteArray bytes;
-  *cut = !DecodedBytes(part, MailLimits::kMaxBodyBytes, &bytes);
+  (void)DecodedBytes(part, MailLimits::kMaxFileBytes, &bytes);
+  *cut = bytes.size() > MailLimits::kMaxBodyBytes;
   if (*cut) {
-    // Too long to show whole: the start of it is still worth reading.
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
-    GMimeStream* source = content == nullptr ? nullptr : g_mime_data_wrapper_get_stream(content);
-    if (source != nullptr) {
-      g_mime_stream_reset(source);
-      bytes.resize(MailLimits::kMaxBodyBytes);
-      const ssize_t got = g_mime_stream_read(source, bytes.data(), bytes.size());
-      bytes.resize(got > 0 ? got : 0);
-      g_mime_stream_reset(source);
-      // Only plain 7/8-bit content can be shown raw; encoded text is skipped.
-      if (g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_DEFAULT &&
-          g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_7BIT &&
-          g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_8BIT) {
-        bytes.clear();
-      }
-    }
+    bytes.truncate(MailLimits::kMaxBodyBytes);
   }
   const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
   return DecodeMimeText(bytes, QByteArray(charset));

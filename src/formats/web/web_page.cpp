@@ -100,14 +100,16 @@ QString ReplaceRefusedImages(const QString& html, const ResourcePolicy& policy, 
   QString out;
   out.reserve(html.size());
   qsizetype copied = 0;
+  qsizetype scanned = 0; // each character is read as part of at most one tag
   QRegularExpressionMatchIterator it = imgTag.globalMatch(html);
   while (it.hasNext()) {
     const QRegularExpressionMatch match = it.next();
-    if (match.capturedStart() < copied) {
-      continue; // inside a tag already replaced
+    if (match.capturedStart() < scanned) {
+      continue; // "<img" inside the attributes of the tag before
     }
     QHash<QString, QString> attributes;
     const qsizetype end = ReadAttributes(html, match.capturedEnd(), &attributes);
+    scanned = end;
     const QString source = UnescapeAttribute(attributes.value(QStringLiteral("src")).trimmed());
     const QUrl url = base.isEmpty() ? QUrl(source) : base.resolved(QUrl(source));
     if (!source.isEmpty() && policy.decide(url).source != ResourcePolicy::Source::Refused) {

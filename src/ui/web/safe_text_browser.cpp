@@ -27,14 +27,13 @@ void SafeTextBrowser::showHtml(const QString& html, const ResourcePolicy& policy
                                const QUrl& baseUrl) {
   // A fresh document per page: QTextDocument caches the resources it loaded,
   // and a picture of the previous mail must not show under the same name.
-  QTextDocument* previous = document();
-  auto* fresh = new QTextDocument(this);
+  // The text control deletes the document it made itself; ours we delete.
+  QTextDocument* previous = m_document;
+  m_document = new QTextDocument(this);
   m_policy = policy;
-  fresh->setBaseUrl(baseUrl);
-  setDocument(fresh);
-  if (previous != nullptr && previous->parent() == this) {
-    previous->deleteLater();
-  }
+  m_document->setBaseUrl(baseUrl);
+  setDocument(m_document);
+  delete previous;
   setHtml(html);
 }
 

@@ -34,4 +34,5 @@ private:
   void followAnchor(const QUrl& link);
 
   ResourcePolicy m_policy;
+  QTextDocument* m_document = nullptr; // the page shown, once one was
 };

@@ -42,6 +42,7 @@ private slots:
   void brokenInputNeverCrashes_data();
   void brokenInputNeverCrashes();
   void oversizedInlinePictureIsListedNotKept();
+  void overlongBodyShowsItsStart();
   void bodyCharsets_data();
   void bodyCharsets();
   void headerBlockIsEscaped();
@@ -201,6 +202,19 @@ void TestMailView::oversizedInlinePictureIsListedNotKept() {
   QVERIFY(view.resources.isEmpty());
   QCOMPARE(view.attachments.size(), 1);
   QCOMPARE(view.attachments[0].size, qint64(big.size()));
+}
+
+void TestMailView::overlongBodyShowsItsStart() {
+  QByteArray text = "DEBUT ";
+  text += QByteArray(MailLimits::kMaxBodyBytes, 'a');
+  text += " FIN";
+  const QByteArray mail = "Content-Type: text/plain; charset=utf-8\r\n"
+                          "Content-Transfer-Encoding: base64\r\n\r\n" +
+                          text.toBase64() + "\r\n";
+  const MailView view = RenderMail(mail);
+  QVERIFY(view.html.contains("DEBUT aaaa"));
+  QVERIFY(!view.html.contains("FIN"));
+  QVERIFY(view.html.contains(QString::fromUtf8("message trop long")));
 }
 
 void TestMailView::bodyCharsets_data() {
