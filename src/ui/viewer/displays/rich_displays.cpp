@@ -1,9 +1,6 @@
 #include "ui/viewer/displays/rich_displays.h"
 
-#if __has_include("formats/rtf/rtf_reader.h")
 #include "formats/rtf/rtf_reader.h"
-#define QV_HAVE_RTF 1
-#endif
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/document_file.h"
@@ -23,13 +20,7 @@ Result RtfDisplay::load(const QString& path) {
   // out once rather than as it grows.
   auto* document = new QTextDocument(edit);
   document->setDefaultFont(edit->font());
-#ifdef QV_HAVE_RTF
   ReadRtf(bytes, document);
-#else
-  if (bytes.startsWith("{\\rtf"))
-    return Result::failure(QStringLiteral("Lecteur RTF indisponible"));
-  document->setPlainText(QString::fromUtf8(bytes));
-#endif
   // The edit deletes a document it made itself; one of ours we delete.
   QTextDocument* old = edit->document();
   const bool ours = old && old->parent() == edit;
