@@ -67,7 +67,8 @@ IdentityPanel::IdentityPanel(AppContext& context, ViewerHooks& hooks, ClipboardS
 
 IdentityPanel::~IdentityPanel() {
   // The fields lose the focus while they are taken down: nothing may run then.
-  m_timer->stop();
+  if (m_timer)
+    m_timer->stop();
   for (QObject* field :
        {static_cast<QObject*>(m_nom), static_cast<QObject*>(m_prenom),
         static_cast<QObject*>(m_nom->lineEdit()), static_cast<QObject*>(m_prenom->lineEdit()),
@@ -273,6 +274,38 @@ void IdentityPanel::buildActions() {
   connect(m_prenomsEdit, &QAction::triggered, this, &IdentityPanel::PRENOMS_EDIT);
 }
 
+void IdentityPanel::adoptCancelButton(QPushButton* button) {
+  if (!button || button == m_cancel)
+    return;
+  QLayout* parentLayout = nullptr;
+  for (QLayout* l : findChildren<QLayout*>())
+    if (l->indexOf(m_cancel) >= 0)
+      parentLayout = l;
+  auto* box = qobject_cast<QBoxLayout*>(parentLayout);
+  const int at = box ? box->indexOf(m_cancel) : -1;
+  delete m_cancel;
+  m_cancel = button;
+  button->setParent(this);
+  if (box && at >= 0)
+    box->insertWidget(at, button);
+  button->show();
+  setTabOrder(m_le, m_cancel);
+  setTabOrder(m_cancel, m_creerRanger);
+}
+
+void IdentityPanel::adoptTimer(QTimer* timer) {
+  if (!timer || timer == m_timer)
+    return;
+  const bool running = m_timer->isActive();
+  delete m_timer;
+  m_timer = timer;
+  connect(m_timer, &QTimer::timeout, this, &IdentityPanel::Timer1Timer);
+  if (running)
+    m_timer->start();
+  else
+    m_timer->stop();
+}
+
 QStringList IdentityPanel::firstNames() const {
   return ComboItems(m_prenom);
 }
@@ -322,7 +355,8 @@ void IdentityPanel::leaveSurname() {
 
 void IdentityPanel::leaveFirstName() {
   m_prenom->setEditText(UpperAZ(NormaliseName(m_prenom->currentText(), firstNames()).text));
-  ComboAddIfAbsent(m_prenom, m_prenom->currentText(), true, m_context.prompter);
+  if (ComboAddIfAbsent(m_prenom, m_prenom->currentText(), true, m_context.prompter).added)
+    emit firstNamesChanged();
 }
 
 // --- particles and initials -----------------------------------------------
@@ -353,6 +387,7 @@ void IdentityPanel::deleteFirstName() {
   const QString edit = m_prenom->currentText();
   m_prenom->removeItem(row);
   m_prenom->setEditText(edit);
+  emit firstNamesChanged();
 }
 
 // --- capture from the document ---------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "core/common/result.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 struct AppContext;
@@ -13,7 +15,6 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QPushButton;
-class QTimer;
 class QToolButton;
 
 // "Saisie Identité": surname, first name and date of birth of the patient the
@@ -45,6 +46,11 @@ public:
   QStringList firstNames() const;
   void setFirstNames(const QStringList& names);
 
+  // The window's own cancel button and clipboard timer take the place of the
+  // panel's when the panel goes into the viewer.
+  void adoptCancelButton(QPushButton* button);
+  void adoptTimer(QTimer* timer);
+
   // Builds PatientFolderName and PatientFolder from the fields, rewrites the
   // date field and shows the folder in the status bar. A name the folder rules
   // refuse leaves both empty, so nothing can be filed under a stale folder.
@@ -67,6 +73,7 @@ public slots:
 signals:
   void cancelRequested();        // btn_Cancel
   void createAndFileRequested(); // btn_CreerRanger, DOC_CreerRanger
+  void firstNamesChanged();      // an entry added to or deleted from the first-name list
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,7 +111,7 @@ private:
   QPushButton* m_creerRanger = nullptr;
   QMenu* m_popupLe = nullptr;
   QMenu* m_popupPrenom = nullptr;
-  QTimer* m_timer = nullptr;
+  QPointer<QTimer> m_timer;
   QAction* m_getNom = nullptr;
   QAction* m_getPrenom = nullptr;
   QAction* m_getDdn = nullptr;
