@@ -565,6 +565,12 @@ void IdentityPanel::RAZ() {
   if (m_context.prefixDialog)
     m_context.prefixDialog->clearPrefix();
   m_nom->setFocus(Qt::OtherFocusReason);
+  // Run while the window is being shown, the focus is taken again once it
+  // is on screen and active.
+  QTimer::singleShot(0, m_nom, [nom = m_nom] {
+    if (nom->isVisible())
+      nom->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void IdentityPanel::NOM_SAISIE() {

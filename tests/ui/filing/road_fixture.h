@@ -148,11 +148,15 @@ struct RoadFixture {
     return path;
   }
 
-  // Runs `step` once the modal prefix dialog is on screen.
-  void whenDialogShown(std::function<void(Tform_InputDLG&)> step) {
-    QTimer::singleShot(0, dialog.get(), [this, step] {
+  // Runs `step` once the modal prefix dialog is on screen (looking again for
+  // a while when the filing starts later, from a queued key).
+  void whenDialogShown(std::function<void(Tform_InputDLG&)> step, int triesLeft = 1) {
+    QTimer::singleShot(triesLeft > 1 ? 10 : 0, dialog.get(), [this, step, triesLeft] {
       if (!dialog->isVisible()) {
-        dialogNeverShown = true;
+        if (triesLeft > 1)
+          whenDialogShown(step, triesLeft - 1);
+        else
+          dialogNeverShown = true;
         return;
       }
       step(*dialog);

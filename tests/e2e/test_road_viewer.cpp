@@ -1,0 +1,115 @@
+#include "../ui/filing/road_fixture.h"
+
+#include "ui/filing/viewer_left_column.h"
+#include "ui/viewer/frm_visudoc.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+
+// The left column inside the real viewer window: shown, typed into, filed
+// with Ctrl+Enter, the window closed, its first names written back.
+class TestRoadViewer : public QObject {
+  Q_OBJECT
+
+  struct Harness {
+    RoadFixture f; // state, doubles and folders; its own stand-in viewer is not built
+    std::unique_ptr<TFrm_VISUDOC> viewer;
+    LeftColumn* column = nullptr;
+
+    Harness() {
+      QFile names(f.conf + "/PRENOMS.TXT");
+      names.open(QIODevice::WriteOnly);
+      names.write("MARIE\r\nANNE\r\n");
+      names.close();
+      f.dialog = std::make_unique<Tform_InputDLG>(f.context);
+      f.context.prefixDialog = f.dialog.get();
+      viewer = std::make_unique<TFrm_VISUDOC>(f.context);
+      f.context.viewer = viewer.get();
+      column = InstallLeftColumn(*viewer, f.context);
+    }
+    ~Harness() {
+      viewer.reset();
+      f.context.prefixDialog = nullptr;
+      f.dialog.reset();
+    }
+    QComboBox* nom() const { return column->identity()->nom(); }
+  };
+
+private slots:
+  void ctrlEnterFilesIntoTheIdentitysFolder() {
+    Harness h;
+    RoadFixture& f = h.f;
+    QCOMPARE(h.column->identity()->firstNames(), (QStringList{"ANNE", "MARIE"}));
+    QVERIFY(h.viewer->menuAction("Get_NOM")->isEnabled());
+    QCOMPARE(h.viewer->findChildren<QPushButton*>("btn_Cancel").size(), 1);
+    QCOMPARE(h.column->identity()->timer(), h.viewer->timer());
+
+    const QString source = f.dropFile("Scan_0001.pdf", QByteArray(300, 'p'));
+    h.nom()->setEditText("left from before");
+    h.viewer->showViewer();
+    QVERIFY(QTest::qWaitForWindowActive(h.viewer.get()));
+    QCOMPARE(h.nom()->currentText(), QString()); // RAZ on show
+    // The offscreen platform hands the activation to another of the viewer's
+    // windows while it settles, which drops the focus; the road under a real
+    // X server (scripts/road-check.sh) types into the surname as shown.
+    h.nom()->setFocus();
+
+    QTest::keyClicks(h.nom(), "dupont");
+    QTest::keyClick(h.nom(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "lucie");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "01/02/1985");
+    const QString folder = f.data + "/DUPONT LUCIE 01-02-1985";
+    f.prompter.inputAnswers.enqueue(QString("SCAN-0001.PDF"));
+    f.whenDialogShown(
+        [](Tform_InputDLG& d) { QTest::keyClick(d.prefixe()->lineEdit(), Qt::Key_Return); }, 300);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(!h.viewer->isVisible());
+    QVERIFY(!f.leftOpen);
+    QCOMPARE(f.prompter.messages, QStringList{});
+    QVERIFY(!QFile::exists(source));
+    QVERIFY(QFile::exists(folder + "/SCAN-0001.PDF"));
+    QVERIFY(QFile::exists(folder + "/_INDEX.INI"));
+    QCOMPARE(h.viewer->statusPanel(0), folder);
+    QCOMPARE(h.viewer->documentCaption(), folder);
+
+    // The new first name went into the window's list and out at close.
+    QFile names(f.conf + "/PRENOMS.TXT");
+    QVERIFY(names.open(QIODevice::ReadOnly));
+    QCOMPARE(names.readAll(), QByteArray("ANNE\r\nLUCIE\r\nMARIE\r\n"));
+  }
+
+  void menuCommandsAndEscape() {
+    Harness h;
+    RoadFixture& f = h.f;
+    f.state.DocExt = ".TXT";
+    h.viewer->showViewer();
+    QVERIFY(QTest::qWaitForWindowActive(h.viewer.get()));
+    h.viewer->richEdit()->setPlainText("Dr Martin");
+    QTextCursor cursor(h.viewer->richEdit()->document());
+    cursor.setPosition(3);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    h.viewer->richEdit()->setTextCursor(cursor);
+    h.viewer->menuAction("Get_NOM")->trigger();
+    QCOMPARE(h.nom()->currentText(), QString("Martin"));
+    h.viewer->menuAction("get_PREFIX")->trigger();
+    QCOMPARE(f.dialog->prefixText(), QString("Martin"));
+    QCOMPARE(f.state.DocPrefix, QString("Martin"));
+    h.viewer->menuAction("PREFIXES_EDIT")->trigger();
+    QCOMPARE(f.shell->opened, QStringList{f.conf + "/PREFIXES.TXT"});
+
+    // Esc: the light off, the timer stopped, the name entry restarted.
+    h.nom()->setFocus();
+    QTest::keyClick(h.nom(), Qt::Key_Escape);
+    QVERIFY(!h.column->identity()->ledOn());
+    QVERIFY(!h.viewer->timer()->isActive());
+    QCOMPARE(h.nom()->currentText(), QString("M"));
+  }
+};
+
+QTEST_MAIN(TestRoadViewer)
+#include "test_road_viewer.moc"
