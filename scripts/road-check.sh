@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The road a user walks, on a real X server:
+#   road-check.sh QUORVANE_BINARY DOCUMENT.pdf
+# Starts the program with a temporary home (so a temporary root folder),
+# hands it the PDF as a file to file, types an identity into the viewer with
+# xdotool, presses Ctrl+Enter, accepts the prefix dialog and the confirmation
+# with Enter, then checks the patient folder, the filed document and the
+# index. Needs $DISPLAY (a private Xvfb under the test runner) and xdotool;
+# starts openbox for window focus when it is installed.
+set -u
+bin=$1
+pdf=$2
+say() { echo "road-check: $*"; }
+fail() {
+  say "FAILED: $*"
+  # A picture of the screen for whoever looks into it.
+  [ -n "${ROAD_SCREENSHOT:-}" ] && command -v import >/dev/null &&
+    import -window root "$ROAD_SCREENSHOT" 2>/dev/null
+  say "windows:"; xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+    echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"; done
+  [ -n "${root:-}" ] && { say "root:"; find "$root" -maxdepth 4 | sed 's/^/  /'; }
+  [ -n "${folder:-}" ] && [ -f "$folder/_INDEX.INI" ] && { say "index:"; sed 's/^/  /' "$folder/_INDEX.INI"; }
+  [ -f "${work:-}/quorvane.log" ] && { say "program output:"; sed 's/^/  /' "$work/quorvane.log"; }
+  exit 1
+}
+command -v xdotool >/dev/null || { say "xdotool is missing"; exit 1; }
+[ -n "${DISPLAY:-}" ] || { say "no DISPLAY"; exit 1; }
+
+work=$(mktemp -d /tmp/quorvane-road.XXXXXX)
+wm_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work"/{home,config,data,cache,runtime,qvconfig,inbox}
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime QUORVANE_CONFIG_DIR=$work/qvconfig
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+root=$HOME/ROOT
+# The usual layout of a practice's root folder, in both spellings the
+# settings and the options dialog derive (a first start refuses to make
+# nested folders by itself).
+mkdir -p "$root/CONF/QUORVANE" "$root/DATA" "$root/AIDE" "$root/conf" "$root/data" "$root/help"
+
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+fi
+
+cp "$pdf" "$work/inbox/Scan_0001.pdf"
+"$bin" "$work/inbox/Scan_0001.pdf" >"$work/quorvane.log" 2>&1 &
+app_pid=$!
+
+# Waits for a visible window whose name matches; prints its id.
+wait_window() {
+  local name=$1 id
+  for _ in $(seq 1 150); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | tail -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+focus() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
+  sleep 0.3
+}
+
+viewer=$(wait_window '^PDF$') || fail "the viewer did not show the PDF"
+say "viewer $viewer"
+focus "$viewer"
+# The identity, as the secretary types it: surname, Tab, first name, Tab, date.
+xdotool type --delay 40 'dupont'
+xdotool key Tab
+xdotool type --delay 40 'marie'
+xdotool key Tab
+xdotool type --delay 40 '01021985'
+xdotool key Tab
+# Ctrl held down while Enter goes down and up, as the hands do it.
+xdotool keydown ctrl key Return keyup ctrl
+
+dialog=$(wait_window 'Ajouter un Pr') || fail "the prefix dialog did not open"
+say "prefix dialog $dialog"
+focus "$dialog"
+xdotool type --delay 40 'echo'
+xdotool key Return
+
+confirm=$(wait_window 'Ranger la Fiche dans son Dossier') || fail "the confirmation did not open"
+say "confirmation $confirm"
+focus "$confirm"
+xdotool key Return
+
+folder=
+for _ in $(seq 1 100); do
+  folder=$(find "$root" -mindepth 2 -maxdepth 2 -type d -name 'DUPONT MARIE 01-02-1985' | head -n1)
+  # The index is written key by key; the day's entry comes last.
+  [ -n "$folder" ] && grep -q '=SCAN-0001_ECHO.PDF' "$folder/_INDEX.INI" 2>/dev/null && break
+  sleep 0.1
+done
+[ -n "$folder" ] || fail "no patient folder DUPONT MARIE 01-02-1985 under $root"
+[ -f "$folder/SCAN-0001_ECHO.PDF" ] || fail "the document is not in $folder as SCAN-0001_ECHO.PDF"
+[ ! -e "$work/inbox/Scan_0001.pdf" ] || fail "the dropped file is still in the inbox"
+cmp -s "$pdf" "$folder/SCAN-0001_ECHO.PDF" || fail "the filed document differs from the dropped one"
+index=$(tr -d '\r' <"$folder/_INDEX.INI")
+for line in '[IDENTITE]' 'NOM=DUPONT' 'PRENOM=MARIE' 'DATE_NAISS=01/02/1985' '[FICHIER]' \
+  "CHEMIN=$folder" '[DOCUMENTS]' 'TYPE_DERNIER=ECHO' 'LISTE_PREFIXES='; do
+  grep -qxF -- "$line" <<<"$index" || fail "the index lacks the line $line"
+done
+grep -qE '^[0-9]{2}/[0-9]{2}/[0-9]{4}=SCAN-0001_ECHO.PDF$' <<<"$index" ||
+  fail "the index lacks the day's entry for SCAN-0001_ECHO.PDF"
+say "filed into $folder"
+exit 0
