@@ -23,10 +23,12 @@ private slots:
     }
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start("bash", {QUORVANE_SOURCE_DIR "/scripts/road-check.sh", QUORVANE_BINARY_DIR "/quorvane", pdf});
+    check.start("bash", {QUORVANE_SOURCE_DIR "/scripts/road-check.sh",
+                         QUORVANE_BINARY_DIR "/quorvane", pdf});
     QVERIFY(check.waitForFinished(100000));
     const QByteArray output = check.readAll();
-    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, output.constData());
+    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+             output.constData());
     QVERIFY2(output.contains("road-check: filed into"), output.constData());
   }
 };
