@@ -32,10 +32,11 @@ enum AtomIndex {
   WmState,
   AtomCount
 };
-const char* const kAtomNames[AtomCount] = {
-    "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_CLOSE_WINDOW",
-    "_NET_WM_NAME",   "UTF8_STRING",              "WM_PROTOCOLS",     "WM_DELETE_WINDOW",
-    "WM_STATE"};
+const char* const kAtomNames[AtomCount] = {"_NET_SUPPORTED",   "_NET_SUPPORTING_WM_CHECK",
+                                           "_NET_CLIENT_LIST", "_NET_CLOSE_WINDOW",
+                                           "_NET_WM_NAME",     "UTF8_STRING",
+                                           "WM_PROTOCOLS",     "WM_DELETE_WINDOW",
+                                           "WM_STATE"};
 
 class XSession {
 public:
@@ -226,9 +227,9 @@ void X11DesktopWindows::rememberOpenedFolder(const QString& path) {
 
 void X11DesktopWindows::CloseExplorerWindows() {
   m_lastClosed.clear();
-  const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland") ||
-                       (qEnvironmentVariableIsEmpty("DISPLAY") &&
-                        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+  const bool wayland =
+      QGuiApplication::platformName() == QLatin1String("wayland") ||
+      (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
   if (wayland || qEnvironmentVariableIsEmpty("DISPLAY")) {
     m_notice = wayland ? QStringLiteral("Sous Wayland, Quorvane ne peut pas fermer les fenêtres "
                                         "des dossiers : fermez-les vous-même.")
