@@ -34,16 +34,17 @@ private slots:
     QTemporaryDir workDir;
     QProcess second;
     second.setWorkingDirectory(workDir.path());
-    second.start(QStringLiteral(INSTANCE_HELPER),
-                 {name, QStringLiteral("scan du 12 mars é.pdf"), QStringLiteral("/srv/ROOT/lettre.rtf")});
+    second.start(QStringLiteral(INSTANCE_HELPER), {name, QStringLiteral("scan du 12 mars é.pdf"),
+                                                   QStringLiteral("/srv/ROOT/lettre.rtf")});
     QVERIFY(second.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(activations.size(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
     QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("HANDED"));
     QCOMPARE(second.exitCode(), 1);
     const QStringList paths = activations.at(0).at(0).toStringList();
-    QCOMPARE(paths, (QStringList{QDir(workDir.path()).filePath(QStringLiteral("scan du 12 mars é.pdf")),
-                                 QStringLiteral("/srv/ROOT/lettre.rtf")}));
+    QCOMPARE(paths,
+             (QStringList{QDir(workDir.path()).filePath(QStringLiteral("scan du 12 mars é.pdf")),
+                          QStringLiteral("/srv/ROOT/lettre.rtf")}));
 
     // A start without files still asks the running one to come forward.
     second.start(QStringLiteral(INSTANCE_HELPER), {name});
