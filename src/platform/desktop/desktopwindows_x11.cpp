@@ -96,7 +96,9 @@ public:
   std::vector<uint32_t> ids(xcb_window_t window, xcb_atom_t name) const {
     const QByteArray data = property(window, name).data;
     std::vector<uint32_t> out(data.size() / 4);
-    std::memcpy(out.data(), data.constData(), out.size() * 4);
+    if (!out.empty()) {
+      std::memcpy(out.data(), data.constData(), out.size() * 4);
+    }
     return out;
   }
   std::vector<xcb_window_t> children(xcb_window_t window) const {
