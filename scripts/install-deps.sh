@@ -12,7 +12,7 @@ packages=(
   libgmime-3.0-dev libxcb1-dev libgl-dev
   # runtime pieces the program calls or loads
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libreoffice-writer-nogui fonts-dejavu-core xdg-utils
+  libreoffice-writer-nogui python3-uno fonts-dejavu-core xdg-utils
   # tests: a real X server, a window manager, a tray, input injection, PDF text
   xvfb xauth openbox xdotool poppler-utils unrtf imagemagick
   desktop-file-utils appstream dpkg-dev

@@ -18,8 +18,8 @@ struct GlobalState {
   // never cut, so what is moved or opened is always the file that came in.
   QString DocPath;
   int DocCount = 0;
-  QString DocName;  // without extension; upper case (a-z only) after a drop
-  QString DocExt;   // with its dot, upper case, empty when there is none
+  QString DocName;   // without extension; upper case (a-z only) after a drop
+  QString DocExt;    // with its dot, upper case, empty when there is none
   int DocSource = 0; // 0: the dropped file at DocPath; 1: the pasted text
   QString DocPrefix;
   QString DocNewName;

@@ -24,7 +24,9 @@ TFrm_VISUDOC::TFrm_VISUDOC(AppContext& context, QWidget* parent)
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 }
 
-void TFrm_VISUDOC::setDocumentCaption(const QString& caption) { m_caption->setText(caption); }
+void TFrm_VISUDOC::setDocumentCaption(const QString& caption) {
+  m_caption->setText(caption);
+}
 
 void TFrm_VISUDOC::setStatusPanels(const QString& folder, const QString& name,
                                    const QString& extension) {
@@ -33,7 +35,9 @@ void TFrm_VISUDOC::setStatusPanels(const QString& folder, const QString& name,
 
 void TFrm_VISUDOC::prepareDisplays() {}
 
-QTextEdit* TFrm_VISUDOC::richEdit() const { return m_richEdit; }
+QTextEdit* TFrm_VISUDOC::richEdit() const {
+  return m_richEdit;
+}
 
 void TFrm_VISUDOC::showViewer() {
   show();
@@ -42,13 +46,29 @@ void TFrm_VISUDOC::showViewer() {
 }
 
 namespace {
-Result notYet() { return Result::failure(QStringLiteral("Affichage non disponible")); }
+Result notYet() {
+  return Result::failure(QStringLiteral("Affichage non disponible"));
+}
 } // namespace
 
-Result TFrm_VISUDOC::AFFICHE_TEXTE() { return notYet(); }
-Result TFrm_VISUDOC::AFFICHE_RTF() { return notYet(); }
-Result TFrm_VISUDOC::AFFICHE_DOC() { return notYet(); }
-Result TFrm_VISUDOC::AFFICHE_HTML() { return notYet(); }
-Result TFrm_VISUDOC::AFFICHE_PDF() { return notYet(); }
-Result TFrm_VISUDOC::AFFICHE_IMAGE() { return notYet(); }
-Result TFrm_VISUDOC::AFFICHE_AVI() { return notYet(); }
+Result TFrm_VISUDOC::AFFICHE_TEXTE() {
+  return notYet();
+}
+Result TFrm_VISUDOC::AFFICHE_RTF() {
+  return notYet();
+}
+Result TFrm_VISUDOC::AFFICHE_DOC() {
+  return notYet();
+}
+Result TFrm_VISUDOC::AFFICHE_HTML() {
+  return notYet();
+}
+Result TFrm_VISUDOC::AFFICHE_PDF() {
+  return notYet();
+}
+Result TFrm_VISUDOC::AFFICHE_IMAGE() {
+  return notYet();
+}
+Result TFrm_VISUDOC::AFFICHE_AVI() {
+  return notYet();
+}

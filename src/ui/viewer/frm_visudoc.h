@@ -20,7 +20,7 @@ public:
   // The intake calls these before a display action.
   void setDocumentCaption(const QString& caption); // JvCaptionDOC
   void setStatusPanels(const QString& folder, const QString& name, const QString& extension);
-  void prepareDisplays(); // every display fills the area, the clip player stops
+  void prepareDisplays();      // every display fills the area, the clip player stops
   QTextEdit* richEdit() const; // RichEdit1, where a paste lands
 
   // Shows the window non-modally, or brings it to the front.

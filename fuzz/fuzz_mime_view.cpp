@@ -1,0 +1,21 @@
+// Any bytes as an .eml file: the mail view and the picture filter the web view
+// runs over it must survive them without a crash, leak or sanitizer report.
+#include "formats/mail/mail_view.h"
+#include "formats/web/resource_policy.h"
+#include "formats/web/web_page.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const MailView view = RenderMail(bytes);
+  const ResourcePolicy policy = ResourcePolicy::forMail(view.resources);
+  (void)ReplaceRefusedImages(view.html, policy, QUrl());
+  for (auto it = view.resources.cbegin(); it != view.resources.cend(); ++it) {
+    (void)policy.load(QUrl(QStringLiteral("cid:") + it.key()));
+  }
+  // The same bytes read as a web page.
+  (void)ReplaceRefusedImages(DecodeHtmlBytes(bytes), ResourcePolicy(), QUrl());
+  return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/intake/variables_globales.h"
+
+#include <QString>
+
+struct FolderLayout {
+  QString root;
+  QString data;
+  QString conf;
+  QString aide;
+};
+
+// The root a first start uses: $HOME/ROOT.
+QString DefaultRootFolder();
+
+// The folders the configuration load falls back to for a root:
+// DATA, CONF/QUORVANE and AIDE below it.
+FolderLayout DefaultFolderLayout(const QString& root);
+
+// The folders the options dialog derives from a root as typed: data, conf and
+// help below it. The root is kept exactly as typed (a trailing '/' gives a
+// doubled separator, which the file system accepts).
+FolderLayout DeriveFoldersFromRoot(const QString& root);
+
+// Puts a layout into the global state's four folder fields.
+void ApplyFolderLayout(GlobalState& state, const FolderLayout& layout);

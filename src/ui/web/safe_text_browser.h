@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/common/result.h"
+#include "formats/web/resource_policy.h"
+
+#include <QTextBrowser>
+
+// The web view: shows an .html/.htm page or an .eml mail and loads nothing
+// but the page's own folder (and below) and the mail's own parts. Nothing is
+// ever fetched from the network and no script runs (the text view has no
+// script engine). Clicking a link does nothing, except an anchor inside the
+// page, which scrolls there: a document under review must not lead the user
+// off to an address chosen by its sender.
+class SafeTextBrowser : public QTextBrowser {
+  Q_OBJECT
+public:
+  explicit SafeTextBrowser(QWidget* parent = nullptr);
+
+  // Shows the file; on failure the view is emptied and the error says why.
+  // Large pages are slow to lay out: a 3.5 MB page takes over a second.
+  Result loadPage(const QString& path);
+
+  // Shows HTML already in memory under the given policy (what loadPage uses).
+  void showHtml(const QString& html, const ResourcePolicy& policy, const QUrl& baseUrl = QUrl());
+
+  const ResourcePolicy& policy() const { return m_policy; }
+
+  // Every resource the page asks for passes through here. Refusals return an
+  // empty (not null) value: a null one would let QTextDocument read the file
+  // by itself.
+  QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+  void followAnchor(const QUrl& link);
+
+  ResourcePolicy m_policy;
+  QTextDocument* m_document = nullptr; // the page shown, once one was
+};
