@@ -1,3 +1,4 @@
+#include "platform/desktop/desktopwindows_x11.h"
 #include "platform/platform_services.h"
 #include "platform/shell/shell_linux.h"
 #include "recording_platform.h"
@@ -268,20 +269,24 @@ private slots:
     QVERIFY(!QFileInfo::exists(QDir::currentPath() + QStringLiteral("/pwned")));
   }
 
-  // The services the program runs with: the Word converter says plainly that
-  // conversion is not there rather than pretending.
+  // The services the program runs with, the shell telling the desktop
+  // windows which folders it opened.
   void factoryGivesEveryService() {
     PlatformServices services = CreatePlatformServices();
     QVERIFY(services.shell && services.autostart && services.windows && services.word);
-    QVERIFY(!services.word->available());
-    const Result converted = services.word->convertToRtf(m_root + QStringLiteral("/lettre.doc"),
-                                                         m_root + QStringLiteral("/lettre.rtf"));
-    QVERIFY(!converted.ok());
-    QVERIFY2(converted.error().contains(
-                 QStringLiteral("conversion des documents Word n'est pas disponible")),
-             qPrintable(converted.error()));
-    QVERIFY(converted.error().contains(QStringLiteral("lettre.doc")));
-    QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/lettre.rtf")));
+    auto* windows = dynamic_cast<X11DesktopWindows*>(services.windows.get());
+    QVERIFY(windows);
+    QVERIFY(dynamic_cast<LinuxShellServices*>(services.shell.get()));
+    // A stand-in file manager, so that nothing real opens.
+    const QString bin = m_root + QStringLiteral("/bin");
+    WriteFile(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\n");
+    QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    services.shell->ShellOpen(m_root + QStringLiteral("/DATA/DUPONT MARIE 03-04-1980"));
+    qputenv("PATH", oldPath);
+    QCOMPARE(windows->openedFolderNames(), QStringList{QStringLiteral("DUPONT MARIE 03-04-1980")});
   }
 
 private:
