@@ -356,7 +356,7 @@ RtfParser::RtfParser(QTextDocument* document, RtfReadResult* result) : m_result(
 RtfParser::~RtfParser() = default;
 
 void RtfParser::pushGroup() {
-  flush();
+  // Pending text keeps going: a new group starts with the same formats.
   m_skip = 0;
   m_star = false;
   Group copy = top();
@@ -367,11 +367,21 @@ void RtfParser::pushGroup() {
 }
 
 void RtfParser::popGroup() {
-  flush();
   m_skip = 0;
   m_star = false;
-  if (m_groups.size() <= 1)
+  if (m_groups.size() <= 1) {
+    flush();
     return;
+  }
+  {
+    // Text runs on across a group end that changes nothing it carries, as
+    // in the {\loch ...} groups some writers put around every run.
+    const Group& closing = m_groups.back();
+    const Group& outer = m_groups[m_groups.size() - 2];
+    if (closing.ownsSink || closing.dest != outer.dest || !(closing.chr == outer.chr) ||
+        closing.para.inTable != outer.para.inTable || closing.codePage != outer.codePage)
+      flush();
+  }
   if (m_groups.size() == 2 && top().dest == Dest::Body && !top().ownsSink)
     finishBody(top().para); // the document's own closing brace
   const Group closed = m_groups.back();
