@@ -149,6 +149,7 @@ private:
   void endPicture();
   void finishBody(const ParaProps& para);
   bool bodyWord(int id, int param, bool hasParam);
+  void tableWord(Group& g, int id, int param);
 
   std::vector<Group> m_groups;
   std::vector<std::unique_ptr<Sink>> m_sinks;
