@@ -150,6 +150,7 @@ void RtfParser::setFont(int font) {
   g.chr.font = font;
   const auto entry = m_fonts.constFind(font);
   g.codePage = entry != m_fonts.constEnd() && entry->codePage ? entry->codePage : nullptr;
+  g.symbol = entry != m_fonts.constEnd() && entry->symbol;
 }
 
 void RtfParser::appendChar(char16_t c) {
@@ -167,6 +168,9 @@ void RtfParser::appendChar(char16_t c) {
                          : m_fontCharset >= 0 ? RtfCodePageForCharset(m_fontCharset)
                                               : 0;
         entry.codePage = page ? RtfCodePageTable(page) : nullptr;
+        // Other symbol fonts (Wingdings...) have encodings of their own.
+        entry.symbol = m_fontCharset == 2 &&
+                       entry.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
         if (m_fonts.size() < 4096)
           m_fonts.insert(m_fontBeingRead, entry);
         m_cacheValid = false;
@@ -204,6 +208,10 @@ void RtfParser::appendUnicode(int value) {
     value += 65536;
   if (value < 0 || value > 0xFFFF)
     value = 0xFFFD;
+  // Word writes Symbol-font characters at U+F020-U+F0FF, which no font
+  // outside Windows shows.
+  if (top().symbol && value >= 0xF020 && value <= 0xF0FF)
+    value = RtfSymbolToUnicode(static_cast<unsigned char>(value - 0xF000));
   appendChar(static_cast<char16_t>(value));
 }
 
@@ -242,6 +250,11 @@ void RtfParser::text(const char* bytes, qsizetype length) {
     if (g.chr.hidden)
       return;
     QString& out = sink().pending;
+    if (g.symbol) {
+      for (qsizetype i = 0; i < length; ++i)
+        out.append(QChar(RtfSymbolToUnicode(static_cast<unsigned char>(bytes[i]))));
+      return;
+    }
     const char16_t* table = g.codePage ? g.codePage : m_ansiTable;
     const qsizetype base = out.size();
     out.resize(base + length);
@@ -273,6 +286,10 @@ void RtfParser::byte(unsigned char value) {
     hex[0] = digits[value >> 4];
     hex[1] = digits[value & 15];
     text(hex, 2);
+    return;
+  }
+  if (top().symbol) {
+    appendChar(RtfSymbolToUnicode(value));
     return;
   }
   const char16_t* table = top().codePage ? top().codePage : m_ansiTable;

@@ -78,6 +78,7 @@ struct Group {
   Dest dest = Dest::Body;
   int uc = 1;
   const char16_t* codePage = nullptr;
+  bool symbol = false; // text in the Symbol font
   bool ownsSink = false;
   RtfHeaderKind headerKind = RtfHeaderKind::Header;
 };
@@ -85,6 +86,7 @@ struct Group {
 struct FontEntry {
   QString name;
   const char16_t* codePage = nullptr;
+  bool symbol = false;
 };
 
 struct ListLevelDef {

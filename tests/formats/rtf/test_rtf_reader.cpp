@@ -67,6 +67,13 @@ void RtfReaderTest::text_data() {
       << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Greek;}}"
                     "\\f0 \\'e1{\\f1 \\'e1}}")
       << QString::fromUtf8("áα") << true;
+  QTest::newRow("symbol font bytes")
+      << QByteArray(
+             "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0 x {\\f1 \\'b3 m\\'b1}}")
+      << QString::fromUtf8("x ≥ μ±") << true;
+  QTest::newRow("symbol font private-use unicode")
+      << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\f1 \\u-3917\\'b3}}")
+      << QString::fromUtf8("≥") << true;
   QTest::newRow("unicode with fallback")
       << QByteArray("{\\rtf1 \\u8364?\\u-3913?x}") << QString::fromUtf8("€\uF0B7x") << true;
   QTest::newRow("uc2 skips two") << QByteArray("{\\rtf1\\uc2 \\u937\\'4f\\'4fm}")
