@@ -160,6 +160,8 @@ int LookupControlWord(std::string_view name) {
       {"fi", W_fi},
       {"sb", W_sb},
       {"sa", W_sa},
+      {"sl", W_sl},
+      {"slmult", W_slmult},
       {"intbl", W_intbl},
       {"cell", W_cell},
       {"nestcell", W_par},

@@ -97,6 +97,8 @@ enum Word : int {
   W_fi,
   W_sb,
   W_sa,
+  W_sl,
+  W_slmult,
   W_intbl,
   W_cell,
   W_row,

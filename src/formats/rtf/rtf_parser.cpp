@@ -132,6 +132,16 @@ QTextBlockFormat RtfParser::blockFormat(const ParaProps& para) const {
     f.setTopMargin(qBound(0, para.sb, 20000) / 15.0);
   if (para.sa)
     f.setBottomMargin(qBound(0, para.sa, 20000) / 15.0);
+  if (para.sl != 0) {
+    // Positive: at least that much; negative: exactly; with \slmult, a
+    // multiple of single spacing (240 is one line).
+    if (para.slmult && para.sl > 0)
+      f.setLineHeight(qBound(50, para.sl * 100 / 240, 500), QTextBlockFormat::ProportionalHeight);
+    else if (!para.slmult)
+      f.setLineHeight(qBound(1, qAbs(para.sl), 20000) / 15.0, para.sl > 0
+                                                                  ? QTextBlockFormat::MinimumHeight
+                                                                  : QTextBlockFormat::FixedHeight);
+  }
   if (para.pageBreakBefore)
     f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
   return f;
@@ -563,6 +573,12 @@ bool RtfParser::bodyWord(int id, int param, bool hasParam) {
     break;
   case W_sa:
     p.sa = param;
+    break;
+  case W_sl:
+    p.sl = param;
+    break;
+  case W_slmult:
+    p.slmult = param != 0;
     break;
   case W_ls:
     p.ls = param > 0 ? param : 0;

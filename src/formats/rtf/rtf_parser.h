@@ -64,6 +64,8 @@ struct ParaProps {
   int fi = 0;
   int sb = 0;
   int sa = 0;
+  int sl = 0; // line spacing: twips, or 240ths of a line with slmult
+  bool slmult = false;
   int ls = 0;
   int ilvl = 0;
   PnKind pn = PnKind::None;

@@ -40,6 +40,8 @@ private slots:
   void characterFormats();
   void paragraphFormats_data();
   void paragraphFormats();
+  void lineSpacing_data();
+  void lineSpacing();
   void lists_data();
   void lists();
   void tables();
@@ -215,6 +217,29 @@ void RtfReaderTest::paragraphFormats() {
   QCOMPARE(f.textIndent(), indent);
   QCOMPARE(f.topMargin(), top);
   QCOMPARE(f.bottomMargin(), bottom);
+}
+
+void RtfReaderTest::lineSpacing_data() {
+  QTest::addColumn<QByteArray>("rtf");
+  QTest::addColumn<int>("type");
+  QTest::addColumn<double>("height");
+  QTest::newRow("single") << QByteArray("{\\rtf1 p}") << int(QTextBlockFormat::SingleHeight) << 0.0;
+  QTest::newRow("1.15 lines, as Word sets") << QByteArray("{\\rtf1\\sl276\\slmult1 p}")
+                                            << int(QTextBlockFormat::ProportionalHeight) << 115.0;
+  QTest::newRow("at least 18 pt") << QByteArray("{\\rtf1\\sl360\\slmult0 p}")
+                                  << int(QTextBlockFormat::MinimumHeight) << 24.0;
+  QTest::newRow("exactly 12 pt") << QByteArray("{\\rtf1\\sl-240 p}")
+                                 << int(QTextBlockFormat::FixedHeight) << 16.0;
+}
+
+void RtfReaderTest::lineSpacing() {
+  QFETCH(QByteArray, rtf);
+  QFETCH(int, type);
+  QFETCH(double, height);
+  QTextDocument doc;
+  ReadRtf(rtf, &doc);
+  QCOMPARE(doc.begin().blockFormat().lineHeightType(), type);
+  QCOMPARE(doc.begin().blockFormat().lineHeight(), height);
 }
 
 void RtfReaderTest::lists_data() {
