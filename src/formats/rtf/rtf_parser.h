@@ -180,6 +180,7 @@ private:
   QList<int> m_rowEdges;
   Picture m_picture;
   qsizetype m_maxPicture = 32 * 1024 * 1024;
+  qint64 m_picturePixels = 0; // decoded so far, all pictures together
 
   CharProps m_cachedProps;
   QTextCharFormat m_cachedFormat;

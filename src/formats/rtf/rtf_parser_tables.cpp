@@ -1,7 +1,9 @@
 #include "formats/rtf/rtf_control_words.h"
 #include "formats/rtf/rtf_parser.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 // The parts of the parser that read the tables at the head of a file (fonts,
 // colours, lists) and the pictures.
@@ -9,6 +11,10 @@
 namespace rtfparse {
 
 namespace {
+
+// A scanned A4 page at 300 dpi is under 9 million pixels.
+constexpr qint64 kMaxPicturePixels = 40'000'000;
+constexpr qint64 kMaxDocumentPixels = 120'000'000;
 
 QTextListFormat::Style StyleForNfc(int nfc, int level, const QString& text) {
   switch (nfc) {
@@ -101,9 +107,19 @@ void RtfParser::endPicture() {
   m_picture = Picture();
   if ((p.kind != Picture::Png && p.kind != Picture::Jpeg) || p.tooBig || p.data.isEmpty())
     return;
-  QImage image;
-  if (!image.loadFromData(p.data, p.kind == Picture::Png ? "PNG" : "JPEG") || image.isNull())
+  // The header is read first: a few bytes may announce a picture that
+  // would take gigabytes once decoded.
+  QBuffer buffer(&p.data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, p.kind == Picture::Png ? "PNG" : "JPEG");
+  const QSize size = reader.size();
+  const qint64 pixels = qint64(size.width()) * size.height();
+  if (size.isEmpty() || pixels > kMaxPicturePixels || m_picturePixels + pixels > kMaxDocumentPixels)
     return;
+  QImage image;
+  if (!reader.read(&image) || image.isNull())
+    return;
+  m_picturePixels += pixels;
   const double sx = qBound(1, p.scalex, 1000) / 100.0;
   const double sy = qBound(1, p.scaley, 1000) / 100.0;
   // The goal size is in twips; without it the picture keeps its pixel size.
