@@ -51,6 +51,8 @@ void RtfParser::popGroup() {
   Group& parent = top();
   if (closed.dest == Dest::FontTable && parent.dest == Dest::FontTable)
     m_fontBeingRead = -1;
+  if (closed.dest == Dest::FontTable && parent.dest != Dest::FontTable)
+    setFont(parent.chr.font); // \deff came before the table told its charset
   if (closed.dest == Dest::Pict && parent.dest != Dest::Pict)
     endPicture();
   if (closed.dest == Dest::Pn && parent.dest != Dest::Pn) {

@@ -69,6 +69,10 @@ void RtfReaderTest::text_data() {
       << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Greek;}}"
                     "\\f0 \\'e1{\\f1 \\'e1}}")
       << QString::fromUtf8("áα") << true;
+  QTest::newRow("default font's charset")
+      << QByteArray(
+             "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset204 Arial Cyr;}}\\'cf}")
+      << QString::fromUtf8("П") << true;
   QTest::newRow("symbol font bytes")
       << QByteArray(
              "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0 x {\\f1 \\'b3 m\\'b1}}")
