@@ -81,6 +81,7 @@ private slots:
   void displayErrorKeepsTheViewerHidden();
   void pasteOfPlainText();
   void pasteOfHtmlKeepsItsFormatting();
+  void pasteOfRtfIsTheRichest();
   void pasteOfEmptyText_data();
   void pasteOfEmptyText();
   void doubleClickPastes();
@@ -299,6 +300,22 @@ void TestDropWindow::pasteOfHtmlKeepsItsFormatting() {
   QTextCursor cursor(edit->document());
   cursor.setPosition(9); // inside "rendu"
   QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+}
+
+// A word processor offers RTF, HTML and text of one copy: the RTF is taken.
+void TestDropWindow::pasteOfRtfIsTheRichest() {
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("text/rtf"),
+                QByteArray("{\\rtf1\\ansi\\ansicpg1252 R\\'e9sultat {\\i normal}\\par}"));
+  mime->setHtml(QStringLiteral("<p>version HTML</p>"));
+  mime->setText(QStringLiteral("version texte"));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  f->form().CollerExecute();
+  QTextEdit* edit = f->context.viewer->richEdit();
+  QCOMPARE(edit->toPlainText(), QStringLiteral("Résultat normal"));
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(11); // inside "normal"
+  QVERIFY(cursor.charFormat().fontItalic());
 }
 
 void TestDropWindow::pasteOfEmptyText_data() {
