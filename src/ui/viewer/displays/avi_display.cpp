@@ -15,16 +15,32 @@ AviDisplay::AviDisplay(Prompter& prompter, QWidget* parent) : m_prompter(prompte
   m_player = new QMediaPlayer(this);
   m_player->setVideoOutput(m_video);
   m_player->setLoops(QMediaPlayer::Infinite);
+  // The player tells of a clip it cannot read either way, sometimes both:
+  // one box per clip.
+  auto report = [this](const QString& text) {
+    const QString path = m_player->source().toLocalFile();
+    if (path.isEmpty() || path == m_reported)
+      return;
+    m_reported = path;
+    m_player->stop();
+    m_prompter.error(QStringLiteral("Impossible de lire la vidéo \"%1\". %2")
+                         .arg(path, text.isEmpty() ? QStringLiteral("Format non reconnu.") : text));
+  };
   connect(m_player, &QMediaPlayer::errorOccurred, this,
-          [this](QMediaPlayer::Error error, const QString& text) {
-            if (error == QMediaPlayer::NoError)
-              return;
-            const QString path = m_player->source().toLocalFile();
-            m_player->stop();
-            m_prompter.error(
-                QStringLiteral("Impossible de lire la vidéo \"%1\". %2")
-                    .arg(path, text.isEmpty() ? QStringLiteral("Format non reconnu.") : text));
+          [report](QMediaPlayer::Error error, const QString& text) {
+            if (error != QMediaPlayer::NoError)
+              report(text);
           });
+  connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+          [report](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::InvalidMedia)
+              report(QString());
+          });
+}
+
+AviDisplay::~AviDisplay() {
+  m_player->stop();
+  m_player->setSource(QUrl());
 }
 
 QWidget* AviDisplay::widget() const {
@@ -35,6 +51,7 @@ Result AviDisplay::load(const QString& path) {
   m_player->stop();
   if (Result readable = CheckReadable(path); !readable)
     return readable;
+  m_reported.clear();
   m_player->setSource(QUrl::fromLocalFile(path));
   m_player->play();
   return Result::success();

@@ -15,6 +15,7 @@ class AviDisplay final : public QObject, public DocumentDisplay {
   Q_OBJECT
 public:
   AviDisplay(Prompter& prompter, QWidget* parent);
+  ~AviDisplay() override;
   QWidget* widget() const override;
   Result load(const QString& path) override;
   void stop();
@@ -25,4 +26,5 @@ private:
   Prompter& m_prompter;
   QMediaPlayer* m_player = nullptr;
   QVideoWidget* m_video = nullptr;
+  QString m_reported;
 };
