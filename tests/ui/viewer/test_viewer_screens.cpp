@@ -31,6 +31,15 @@ int coloursIn(const QImage& image, const QRect& area) {
   return int(colours.size());
 }
 
+// Dark points in the area: text, or the darker stripes of a picture.
+int inkIn(const QImage& image, const QRect& area) {
+  int ink = 0;
+  for (int y = area.top(); y < area.bottom(); y += 2)
+    for (int x = area.left(); x < area.right(); x += 2)
+      ink += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
+  return ink;
+}
+
 QImage grabWindow(TFrm_VISUDOC& viewer) {
   return viewer.screen()->grabWindow(viewer.winId()).toImage();
 }
@@ -105,7 +114,10 @@ private slots:
     const QRect areaRect(area->mapTo(&viewer, QPoint(0, 0)), area->size());
     // The PDF pages are drawn by a worker thread: wait for them.
     QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT((shot = grabWindow(viewer), coloursIn(shot, areaRect) >= minColours),
+    // Only the document area counts, without its scroll bars.
+    const QRect inner = areaRect.adjusted(4, 60, -24, -24);
+    QTRY_VERIFY_WITH_TIMEOUT((shot = grabWindow(viewer),
+                              coloursIn(shot, inner) >= minColours && inkIn(shot, inner) > 40),
                              10000);
     const QString png =
         screenshotFolder() + QStringLiteral("/viewer_%1.png").arg(QTest::currentDataTag());

@@ -4,6 +4,7 @@
 #include "ui/viewer/displays/document_file.h"
 
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
 
@@ -32,10 +33,21 @@ AviDisplay::AviDisplay(Prompter& prompter, QWidget* parent) : m_prompter(prompte
               report(text);
           });
   connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
-          [report](QMediaPlayer::MediaStatus status) {
+          [this, report](QMediaPlayer::MediaStatus status) {
+            if (status != QMediaPlayer::LoadingMedia)
+              m_watchdog->stop();
             if (status == QMediaPlayer::InvalidMedia)
               report(QString());
           });
+  // The GStreamer back end can sit in "loading" for ever on some damaged
+  // files; a clip that has not started after a while is reported too.
+  m_watchdog = new QTimer(this);
+  m_watchdog->setSingleShot(true);
+  m_watchdog->setInterval(kStartTimeoutMs);
+  connect(m_watchdog, &QTimer::timeout, this, [this, report] {
+    if (m_player->mediaStatus() == QMediaPlayer::LoadingMedia)
+      report(QStringLiteral("La lecture ne démarre pas : format non reconnu."));
+  });
 }
 
 AviDisplay::~AviDisplay() {
@@ -54,9 +66,11 @@ Result AviDisplay::load(const QString& path) {
   m_reported.clear();
   m_player->setSource(QUrl::fromLocalFile(path));
   m_player->play();
+  m_watchdog->start();
   return Result::success();
 }
 
 void AviDisplay::stop() {
+  m_watchdog->stop();
   m_player->stop();
 }
