@@ -70,7 +70,10 @@ private slots:
         << "page.html"
         << QByteArray(
                "<html><body style='background:#eef'><h1 style='color:#a00'>R\xc3\xa9sultats</h1>"
-               "<p>Madame DUPONT, h\xc3\xa9moglobine 12,5 g/dl</p></body></html>")
+               "<p>Madame DUPONT H\xc3\xa9l\xc3\xa8ne, n\xc3\xa9\x65 le 12/03/1975</p>"
+               "<table border=1><tr><td>H\xc3\xa9moglobine</td><td>12,5 g/dl</td></tr>"
+               "<tr><td>Plaquettes</td><td>250 000 /mm3</td></tr>"
+               "<tr><td>Ferritine</td><td>45 \xc2\xb5g/l</td></tr></table></body></html>")
         << &TFrm_VISUDOC::AFFICHE_HTML << 3;
     QTest::newRow("eml")
         << "mail.eml"
