@@ -10,7 +10,9 @@ launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVANE_FUZZ=ON "${launcher[@]}"
-targets=$(cmake --build "$build" --target help | sed -n 's/^\(fuzz_[a-z_]*\):.*/\1/p' | grep -v '_autogen' | sort -u)
+# AUTOMOC adds a fuzz_<name>_autogen helper target beside each fuzz target.
+targets=$(cmake --build "$build" --target help | sed -n 's/^\(fuzz_[a-z_]*\):.*/\1/p' |
+  { grep -v '_autogen' || true; } | sort -u)
 if [ -z "$targets" ]; then
   echo "fuzz: no fuzz targets yet"
   exit 0

@@ -1,10 +1,76 @@
+#include "app/command_line.h"
+#include "app/start_sequence.h"
+#include "core/clock/clock.h"
+#include "platform/instance/single_instance.h"
+#include "platform/platform_services.h"
+#include "ui/drop/tform1.h"
+#include "ui/prompter/gui_prompter.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+  // The informational options answer without a display or a window.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLine commandLine = ParseCommandLine(arguments);
+  if (commandLine.help || commandLine.version) {
+    std::fputs(qPrintable((commandLine.help ? UsageText() : VersionText() + u'\n')), stdout);
+    return 0;
+  }
+  if (!commandLine.unknownOption.isEmpty()) {
+    std::fprintf(stderr, "quorvane : option inconnue « %s »\n\n%s",
+                 qPrintable(commandLine.unknownOption), qPrintable(UsageText()));
+    return 2;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvane"));
-  QLabel label(QStringLiteral("Déposez un document"));
-  label.show();
+  QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+  // Closing the drop window sends it to the tray; only the quit commands end.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const QStringList files = commandLine.files;
+
+  // One Quorvane per user: a later start hands its files to the running one,
+  // which comes forward, and ends here.
+  SingleInstance instance;
+  if (!instance.claim(files)) {
+    if (!instance.error().isEmpty()) {
+      GuiPrompter().error(instance.error());
+      return 1;
+    }
+    return 0;
+  }
+
+  GuiPrompter prompter;
+  SystemClock clock;
+  PlatformServices platform = CreatePlatformServices();
+  StartSequence start(prompter, clock, platform);
+  prompter.setTray(&start.tray());
+  start.createDropWindow();
+
+  TForm1* drop = start.context().dropWindow;
+  prompter.setParentWindow(drop);
+  QObject::connect(drop, &TForm1::quitRequested, &app, [] { QCoreApplication::exit(0); });
+  // The start-up benchmark measures the way to the first painted window.
+  const bool benchmark = qEnvironmentVariableIsSet("QUORVANE_EXIT_AFTER_FIRST_PAINT");
+  QObject::connect(
+      drop, &TForm1::firstPainted, &app,
+      [&start, &instance, drop, files, benchmark] {
+        if (benchmark) {
+          QCoreApplication::exit(0);
+          return;
+        }
+        start.createOtherWindows();
+        start.acceptHandOvers(instance);
+        if (!files.isEmpty())
+          drop->JvDragDrop1Drop(files);
+      },
+      Qt::SingleShotConnection);
+
   return app.exec();
 }

@@ -49,8 +49,13 @@ QString SettingsFolder() {
   if (!override.isEmpty()) {
     folder = override;
   } else {
+    // A program installed by the package manager is never portable, even
+    // when root could write into /usr/bin: settings stay with the user.
     const QString appFolder = QFileInfo(exePath()).absolutePath();
-    if (QFileInfo(appFolder).isWritable())
+    const bool systemInstall = appFolder.startsWith(QStringLiteral("/usr/")) ||
+                               appFolder == QStringLiteral("/bin") ||
+                               appFolder == QStringLiteral("/sbin");
+    if (!systemInstall && QFileInfo(appFolder).isWritable())
       return withSlash(appFolder);
     folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
              QStringLiteral("/quorvane");

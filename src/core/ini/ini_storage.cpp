@@ -29,8 +29,8 @@ Result IniStoreText(const QString& path, const QString& text) {
   // attribute is, even for root, who may write anything on Linux; and a save
   // would otherwise replace it through its folder.
   if (info.exists()) {
-    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup |
-                           QFileDevice::WriteOther | QFileDevice::WriteUser;
+    const auto writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!info.isFile() || !info.isWritable() || !(info.permissions() & writeBits))
       return writeRefused(path);
   }

@@ -155,10 +155,9 @@ void IniText::setValue(const QString& section, const QString& key, const QString
   const Span span = findSection(cleanSection);
   const int at = findKey(span, cleanKey);
   if (at >= 0) {
-    // The key keeps its spelling; only what follows it changes.
-    QStringView k, v;
-    splitKeyLine(m_lines[at].content, &k, &v);
-    m_lines[at].content = k.toString() + QLatin1Char('=') + cleanValue;
+    // Everything up to the '=' stays as it stands; only the value changes.
+    QString& line = m_lines[at].content;
+    line = line.left(line.indexOf(QLatin1Char('=')) + 1) + cleanValue;
     return;
   }
 

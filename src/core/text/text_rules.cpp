@@ -22,6 +22,30 @@ QString replaceAll(const QString& text, const QString& oldText, const QString& n
   return out;
 }
 
+QChar upperAZ(QChar c) {
+  return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 'a' + 'A') : c;
+}
+
+// Where the entry, upper-cased a-z, first occurs in a text already so
+// upper-cased; -1 when it does not. Called once per entry of a list of
+// thousands, so it compares in place rather than building an upper-cased copy
+// of every entry.
+qsizetype indexOfUpperAZ(const QString& upperText, const QString& entry) {
+  const qsizetype n = upperText.size();
+  const qsizetype m = entry.size();
+  const QChar first = upperAZ(entry.front());
+  for (qsizetype at = 0; at + m <= n; ++at) {
+    if (upperText[at] != first)
+      continue;
+    qsizetype j = 1;
+    while (j < m && upperText[at + j] == upperAZ(entry[j]))
+      ++j;
+    if (j == m)
+      return at;
+  }
+  return -1;
+}
+
 } // namespace
 
 QString ReplaceAll(const QString& text, const QString& oldText, const QString& newText) {
@@ -35,8 +59,7 @@ QString ReplaceAllNoCase(const QString& text, const QString& oldText, const QStr
 QString UpperAZ(const QString& text) {
   QString out = text;
   for (QChar& c : out)
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-      c = QChar(c.unicode() - 'a' + 'A');
+    c = upperAZ(c);
   return out;
 }
 
@@ -60,7 +83,7 @@ NormalisedName NormaliseName(const QString& text, const QStringList& firstNames)
   for (const QString& entry : firstNames) {
     if (entry.isEmpty())
       continue;
-    const qsizetype at = upper.indexOf(UpperAZ(entry));
+    const qsizetype at = indexOfUpperAZ(upper, entry);
     if (at >= 3) {
       s = ReplaceAllNoCase(s, entry, QString());
       result.firstName = entry;

@@ -1,0 +1,64 @@
+#include "app/start_sequence.h"
+
+#include "platform/instance/single_instance.h"
+#include "ui/drop/tform1.h"
+#include "ui/options/tfrm_options.h"
+#include "ui/prompter/prompter.h"
+#include "ui/viewer/frm_visudoc.h"
+
+#include <QTimer>
+
+StartSequence::StartSequence(Prompter& prompter, Clock& clock, PlatformServices& platform,
+                             TrayIcon::Availability tray)
+    : m_context{m_state, prompter, clock, platform}, m_tray(std::make_unique<TrayIcon>(tray)) {}
+
+StartSequence::~StartSequence() {
+  // The windows go without their close handlers: quitting saves nothing.
+  delete m_context.options;
+  delete m_context.viewer;
+  delete m_context.dropWindow;
+}
+
+void StartSequence::run() {
+  createDropWindow();
+  createOtherWindows();
+}
+
+void StartSequence::createDropWindow() {
+  // 1. The drop window, main window of the program; its creation loads the
+  //    settings.
+  m_context.dropWindow = new TForm1(m_context, *m_tray);
+  const Result loaded = m_context.dropWindow->FormCreate();
+  if (!loaded.ok())
+    m_context.prompter.error(loaded.error());
+  m_tray->setText(QStringLiteral("+"));
+  m_context.dropWindow->show();
+}
+
+void StartSequence::createOtherWindows() {
+  // 2. The viewer, hidden until a document comes in.
+  m_context.viewer = new TFrm_VISUDOC(m_context);
+
+  // 3. The options dialog, hidden; its creation derives DATA, CONF and HELP
+  //    from the root, and those are the folders in force from here on.
+  m_context.options = new Tfrm_OPTIONS(m_context);
+  m_context.options->FormCreate();
+
+  // 4. The prefix dialog Tform_InputDLG comes here, created hidden, its
+  //    creation loading the choice lists from DOS_CONF; Apply in the options
+  //    dialog then reloads them:
+  //      m_context.prefixDialog = new Tform_InputDLG(m_context);
+  //      (an error of its creation shown through m_context.prompter.error)
+  //      m_context.options->setAfterApply([this] { m_context.prefixDialog->LISTES_GET(); });
+}
+
+void StartSequence::acceptHandOvers(SingleInstance& instance) {
+  TForm1* drop = m_context.dropWindow;
+  QObject::connect(&instance, &SingleInstance::activationRequested, drop,
+                   [drop](const QStringList& paths) {
+                     drop->MaximiserExecute();
+                     // Out of the socket's handler before any box is shown.
+                     if (!paths.isEmpty())
+                       QTimer::singleShot(0, drop, [drop, paths] { drop->JvDragDrop1Drop(paths); });
+                   });
+}

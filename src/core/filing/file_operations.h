@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/common/result.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Moves a document into place without ever replacing an existing file. On
+// one file system it is a rename. Across file systems the bytes are copied to
+// a temporary name in the target folder, flushed to disk and checked for size,
+// then renamed into place; only then is the source removed. Whatever fails,
+// the source stays as it was and no partial target is left behind.
+Result MoveDocument(const QString& source, const QString& target);
+
+// Size in bytes of the file or folder at `path`; 0 when there is none.
+qint64 FileSizeOf(const QString& path);
+
+// Sets the access and modification times of a file or folder, each rounded
+// down to the 2-second steps the Windows program's files carry. Linux keeps
+// no settable creation time, so `creation` is accepted and not used. False
+// when the path cannot be changed.
+bool SetFileTimes(const QString& path, const QDateTime& creation, const QDateTime& lastAccess,
+                  const QDateTime& lastWrite);
+
+// Sets only the modification time of a file, in the same 2-second steps.
+bool SetLastWriteTime(const QString& path, const QDateTime& at);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/common/result.h"
+
+#include <QDate>
+#include <QString>
+
+// The date field reads this when nothing has been typed into it.
+inline constexpr char16_t kBlankDateText[] = u"  /  /    ";
+
+// A day-first date as typed in the date field (dd/mm/yyyy, blanks around the
+// numbers allowed, four-digit year). A partly typed or impossible date gives
+// an invalid QDate.
+QDate ParseFieldDate(const QString& text);
+
+// Every "//" becomes "/", found left to right without overlap, so the join of
+// the data folder and a name never doubles the separator.
+QString CollapseDoubledSeparators(const QString& path);
+
+// The folder of a patient folder name picked in the found-folders list:
+// the data folder, "//" and the name, doubled separators collapsed.
+QString DataFolderEntry(const QString& dosData, const QString& folderName);
+
+// Refuses a text that would take a path outside its folder once it becomes a
+// folder or file name: a '/' or a NUL character in it, or the whole name "."
+// or "..". `what` names the field in the message ("Le nom", "Le prénom").
+Result CheckNamePart(const QString& text, const QString& what);
+
+struct PatientFolderNaming {
+  Result status = Result::success();
+  QString PatientFolderName; // empty when refused
+  QString PatientFolder;     // empty when refused
+  QString dateText;          // what the date field shows afterwards
+};
+
+// Builds the patient folder's name and path from the identity fields' texts
+// as they stand. The date field is rewritten as dd/mm/yyyy, or emptied when it
+// holds no valid date. Nothing is checked against the disk.
+PatientFolderNaming CONSTRUIRE_DossierPatient(const QString& surname, const QString& firstName,
+                                              const QString& dateText, const QString& dosData);
+
+// Makes sure the patient folder exists, creating every missing folder above.
+Result CREER_DossierPatient(const QString& patientFolder);

@@ -1,0 +1,104 @@
+#include "core/patients/patient_index.h"
+
+#include "core/ini/ut_ini.h"
+#include "core/patients/patient_folder.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+
+// Long enough for a save over a slow share, short enough that a workstation
+// that crashed while saving does not block the folder for long.
+constexpr int kStaleLockMs = 30000;
+constexpr int kLockWaitMs = 10000;
+
+const QString kIdentite = QStringLiteral("IDENTITE");
+const QString kFichier = QStringLiteral("FICHIER");
+const QString kDocuments = QStringLiteral("DOCUMENTS");
+
+QString stamp(const QDateTime& at) {
+  return at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+Result writeKeys(const QString& index, const IdentityFields& fields, const GlobalState& state,
+                 const QDateTime& now) {
+  Result r = IniWriteString(kIdentite, QStringLiteral("NOM"), fields.surname, index);
+  if (!r)
+    return r;
+  r = IniWriteString(kIdentite, QStringLiteral("PRENOM"), fields.firstName, index);
+  if (!r)
+    return r;
+  const QDate born = ParseFieldDate(fields.dateText);
+  if (born.isValid() && born > QDate(1899, 12, 31)) {
+    r = IniWriteDate(kIdentite, QStringLiteral("DATE_NAISS"), born, index);
+    if (!r)
+      return r;
+  }
+  if (IniReadString(kFichier, QStringLiteral("DATE_CREATION"), QString(), index).isEmpty()) {
+    r = IniWriteString(kFichier, QStringLiteral("DATE_CREATION"), stamp(now), index);
+    if (!r)
+      return r;
+  }
+  r = IniWriteString(kFichier, QStringLiteral("DATE_MODIF"), stamp(now), index);
+  if (!r)
+    return r;
+  r = IniWriteString(kFichier, QStringLiteral("CHEMIN"), state.PatientFolder, index);
+  if (!r)
+    return r;
+  r = IniWriteString(kDocuments, QStringLiteral("TYPE_DERNIER"), state.DocPrefix, index);
+  if (!r)
+    return r;
+  r = IniWriteString(kDocuments, QStringLiteral("LISTE_PREFIXES"), QString(), index);
+  if (!r)
+    return r;
+  return IniWriteString(kDocuments, now.date().toString(QStringLiteral("dd/MM/yyyy")),
+                        state.DocNewName, index);
+}
+
+} // namespace
+
+QString PatientIndexPath(const QString& patientFolder) {
+  return patientFolder + QStringLiteral("/_INDEX.INI");
+}
+
+IndexSaveOutcome Sauve_INDEX(GlobalState& state, const IdentityFields& fields, const Clock& clock) {
+  IndexSaveOutcome out;
+  out.dateText = fields.dateText;
+  if (state.PatientFolder.isEmpty()) {
+    const PatientFolderNaming naming = CONSTRUIRE_DossierPatient(fields.surname, fields.firstName,
+                                                                 fields.dateText, state.DOS_DATA);
+    out.dateText = naming.dateText;
+    if (!naming.status) {
+      out.status = naming.status;
+      return out;
+    }
+    state.PatientFolderName = naming.PatientFolderName;
+    state.PatientFolder = naming.PatientFolder;
+  }
+  out.caption = state.PatientFolder;
+
+  if (!QFileInfo(state.PatientFolder).isDir()) {
+    out.folderMissing = true;
+    out.status = Result::failure(QStringLiteral("CREATION DE L'INDEX IMPOSSIBLE\r\r"
+                                                "Le dossier =>\"%1\" n'existe pas !!!\r\r"
+                                                "Vérifiez le nom et le prénom")
+                                     .arg(state.PatientFolder));
+    return out;
+  }
+
+  const QString index = PatientIndexPath(state.PatientFolder);
+  QLockFile lock(state.PatientFolder + QStringLiteral("/.quorvane-index.lock"));
+  lock.setStaleLockTime(kStaleLockMs);
+  if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError) {
+    out.status = Result::failure(
+        QStringLiteral("L'index « %1 » est en cours d'écriture sur un autre poste.\r"
+                       "Réessayez dans un instant.")
+            .arg(index));
+    return out;
+  }
+  // A lock that cannot even be created (a read-only folder) is no reason to
+  // give up: the first key write then reports what is wrong.
+  out.status = writeKeys(index, fields, state, clock.now());
+  return out;
+}

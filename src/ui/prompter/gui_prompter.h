@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/prompter/prompter.h"
+
+#include <QPointer>
+
+class QWidget;
+class TrayIcon;
+
+// The Prompter of the running program: message boxes, the input box and the
+// tray's balloons. A carriage return in a text is shown as a line break.
+class GuiPrompter final : public Prompter {
+public:
+  GuiPrompter() = default;
+
+  void setTray(TrayIcon* tray) { m_tray = tray; }
+  // The window the boxes are centred on; the active window when none.
+  void setParentWindow(QWidget* parent) { m_parent = parent; }
+
+  void message(const QString& text) override;
+  void error(const QString& text) override;
+  bool confirm(const QString& text) override;
+  std::optional<QString> input(const QString& caption, const QString& prompt,
+                               const QString& value) override;
+  void balloon(const QString& title, const QString& text, int seconds = 10) override;
+
+private:
+  QWidget* parent() const;
+  QPointer<TrayIcon> m_tray;
+  QPointer<QWidget> m_parent;
+};

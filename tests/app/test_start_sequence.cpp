@@ -1,0 +1,103 @@
+#include "app/start_sequence.h"
+#include "core/clock/clock.h"
+#include "core/ini/ut_ini.h"
+#include "platform/instance/single_instance.h"
+#include "scripted_prompter.h"
+#include "shell_doubles.h"
+#include "ui/drop/tform1.h"
+#include "ui/options/tfrm_options.h"
+#include "ui/viewer/frm_visudoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStartSequence : public QObject {
+  Q_OBJECT
+private slots:
+  void firstStartWithoutAnyFolder();
+  void secondStartHandsItsFileOver();
+};
+
+void TestStartSequence::firstStartWithoutAnyFolder() {
+  const QString root = QDir::homePath() + QStringLiteral("/ROOT");
+  QVERIFY(!QFileInfo::exists(root));
+  ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
+  {
+    ScriptedPrompter prompter;
+    RecordingPlatform platform;
+    StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
+    start.run();
+    GlobalState& state = start.state();
+
+    // The load made ROOT and DATA, then stopped at CONF/QUORVANE, whose
+    // parent does not exist; the error was shown and the start went on.
+    QCOMPARE(prompter.errors.size(), 1);
+    QVERIFY(QFileInfo(root + "/DATA").isDir());
+    QVERIFY(!QFileInfo::exists(root + "/AIDE"));
+    QCOMPARE(state.IniFile, UserIniPath());
+    // The options dialog's creation derived the folders in force.
+    QCOMPARE(state.DOS_ROOT, root);
+    QCOMPARE(state.DOS_DATA, root + "/data");
+    QCOMPARE(state.DOS_CONF, root + "/conf");
+    QCOMPARE(state.DOS_AIDE, root + "/help");
+    AppContext& context = start.context();
+    QVERIFY(context.dropWindow && context.viewer && context.options);
+    QVERIFY(context.dropWindow->isVisible());
+    QVERIFY(!context.viewer->isVisible());
+    QVERIFY(!context.options->isVisible());
+    QCOMPARE(context.options->rowValue(2), root + "/data");
+    QCOMPARE(start.tray().text(), QStringLiteral("+"));
+
+    // Closing saves what is in force; the next start creates it all.
+    context.dropWindow->close();
+    QVERIFY(!context.dropWindow->isVisible());
+    QCOMPARE(IniReadString("DOSSIERS", "CONF", QString(), state.IniFile), root + "/conf");
+  }
+  ScriptedPrompter prompter;
+  RecordingPlatform platform;
+  StartSequence again(prompter, clock, platform.services, TrayIcon::Availability::Available);
+  again.run();
+  QVERIFY2(prompter.errors.isEmpty(), qPrintable(prompter.errors.join('\n')));
+  for (const char* folder : {"/data", "/conf", "/help"})
+    QVERIFY(QFileInfo(root + folder).isDir());
+}
+
+void TestStartSequence::secondStartHandsItsFileOver() {
+  ScriptedPrompter prompter;
+  RecordingPlatform platform;
+  ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
+  StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
+  start.run();
+  QList<DisplayKind> displays;
+  start.context().dropWindow->setDisplayRunner([&](DisplayKind kind) {
+    displays << kind;
+    return Result::success();
+  });
+  SingleInstance instance;
+  QVERIFY(instance.claim());
+  start.acceptHandOvers(instance);
+  start.context().dropWindow->hide();
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath("lettre.pdf");
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.close();
+
+  QProcess second;
+  second.start(QStringLiteral(QUORVANE_BINARY_DIR "/quorvane"), {file});
+  QVERIFY(second.waitForStarted());
+  // The second start waits on the first, which answers from this loop.
+  QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+  QCOMPARE(second.exitCode(), 0);
+  QTRY_COMPARE(start.state().DocPath, file);
+  QCOMPARE(start.state().DocName, QStringLiteral("LETTRE"));
+  QCOMPARE(displays, QList<DisplayKind>({DisplayKind::Pdf}));
+  QVERIFY(start.context().dropWindow->isVisible());
+}
+
+QTEST_MAIN(TestStartSequence)
+#include "test_start_sequence.moc"

@@ -1,0 +1,214 @@
+#include "core/config/configuration.h"
+#include "core/config/folder_layout.h"
+#include "core/ini/ut_ini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool isDir(const QString& path) {
+  return QFileInfo(path).isDir();
+}
+
+// A drop window as the configuration sees it, recording what was done to it.
+struct FakeDropWindow {
+  QRect frame{662, 813, 219, 195};
+  QSize work{1280, 1024};
+  bool autorun = true;
+  int autorunRefreshes = 0;
+
+  ConfigWindowHooks hooks() {
+    ConfigWindowHooks h;
+    h.frameGeometry = [this] { return frame; };
+    h.workArea = [this] { return work; };
+    h.setGeometry = [this](const QRect& r) { frame = r; };
+    h.refreshAutorunMark = [this] { ++autorunRefreshes; };
+    h.autorunMark = [this] { return autorun; };
+    return h;
+  }
+};
+
+} // namespace
+
+class TestConfiguration : public QObject {
+  Q_OBJECT
+  QTemporaryDir m_home;
+  QTemporaryDir m_config;
+  QString m_root;
+
+private slots:
+  void init() {
+    QVERIFY(m_home.isValid() && m_config.isValid());
+    QDir(m_home.path()).removeRecursively();
+    QDir(m_config.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_home.path()));
+    QVERIFY(QDir().mkpath(m_config.path()));
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("QUORVANE_CONFIG_DIR", m_config.path().toLocal8Bit());
+    m_root = m_home.path() + "/ROOT";
+  }
+
+  // No settings file and no root yet: ROOT and DATA are made, CONF/QUORVANE
+  // cannot be (CONF is missing and only one level is ever created), so the
+  // load stops there and AIDE waits. The folders the options dialog derives
+  // are saved on closing, and the next start makes what is missing.
+  void firstStart() {
+    GlobalState state;
+    FakeDropWindow window;
+    const Result first = INI_GET(state, window.hooks());
+    QVERIFY(!first.ok());
+    QCOMPARE(first.error(), QString("Impossible de cr\u00E9er le dossier CONF"));
+    QCOMPARE(state.AppDir, GetAppFolder());
+    QCOMPARE(state.IniFile, m_config.path() + "/test_configuration@" + CurrentUserName() + ".INI");
+    QCOMPARE(state.DOS_ROOT, m_root);
+    QCOMPARE(state.DOS_DATA, m_root + "/DATA");
+    QCOMPARE(state.DOS_CONF, m_root + "/CONF/QUORVANE");
+    QCOMPARE(state.DOS_AIDE, m_root + "/AIDE");
+    QVERIFY(isDir(m_root) && isDir(m_root + "/DATA"));
+    QVERIFY(!isDir(m_root + "/CONF"));
+    QVERIFY(!isDir(m_root + "/AIDE"));
+    QCOMPARE(window.autorunRefreshes, 1);
+    QCOMPARE(window.frame, QRect(662, 813, 219, 195));
+    QVERIFY(!QFileInfo::exists(state.IniFile)); // a load writes nothing
+
+    ApplyFolderLayout(state, DeriveFoldersFromRoot(state.DOS_ROOT));
+    QVERIFY(INI_SAVE(state, window.hooks()).ok());
+
+    GlobalState next;
+    QVERIFY(INI_GET(next, window.hooks()).ok());
+    QCOMPARE(next.DOS_DATA, m_root + "/data");
+    QCOMPARE(next.DOS_CONF, m_root + "/conf");
+    QCOMPARE(next.DOS_AIDE, m_root + "/help");
+    QVERIFY(isDir(m_root + "/data") && isDir(m_root + "/conf") && isDir(m_root + "/help"));
+  }
+
+  void savedFileHoldsTheKeysInOrder() {
+    GlobalState state;
+    state.IniFile = m_config.path() + "/user.INI";
+    ApplyFolderLayout(state, DeriveFoldersFromRoot("/srv/cabinet"));
+    FakeDropWindow window;
+    window.autorun = false;
+    QVERIFY(INI_SAVE(state, window.hooks()).ok());
+    QCOMPARE(readBytes(state.IniFile),
+             QByteArray("[test_configuration]\r\nForm1=662:813:219:195\r\n"
+                        "[OPTIONS]\r\nAUTORUN=0\r\n"
+                        "[DOSSIERS]\r\nROOT=/srv/cabinet\r\nDATA=/srv/cabinet/data\r\n"
+                        "CONF=/srv/cabinet/conf\r\nHELP=/srv/cabinet/help\r\n"));
+  }
+
+  void loadReadsTheFileAndRestoresTheWindow() {
+    const QString ini = UserIniPath();
+    const QString root = m_home.path() + "/CABINET";
+    QVERIFY(IniWriteString("dossiers", "root", root, ini).ok());
+    QVERIFY(IniWriteString("test_configuration", "Form1", "3000:-20:5000:195", ini).ok());
+    GlobalState state;
+    FakeDropWindow window;
+    const Result r = INI_GET(state, window.hooks());
+    // The defaults follow the root just read; CONF/QUORVANE again has no parent.
+    QCOMPARE(state.DOS_DATA, root + "/DATA");
+    QCOMPARE(r.error(), QString("Impossible de cr\u00E9er le dossier CONF"));
+    QCOMPARE(window.frame, QRect(1280 - 219, 0, 1280, 195));
+    QVERIFY(isDir(root + "/DATA"));
+  }
+
+  // A geometry that is not a number ends the load before the check mark and
+  // before any folder is made.
+  void badGeometryStopsTheLoad() {
+    QVERIFY(IniWriteString("test_configuration", "Form1", "10:haut:300:400", UserIniPath()).ok());
+    GlobalState state;
+    FakeDropWindow window;
+    const Result r = INI_GET(state, window.hooks());
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error(), QString("'haut' n'est pas une valeur enti\u00E8re correcte"));
+    QCOMPARE(state.DOS_ROOT, m_root);
+    QCOMPARE(window.autorunRefreshes, 0);
+    QCOMPARE(window.frame, QRect(662, 813, 219, 195));
+    QVERIFY(!QFileInfo::exists(m_root));
+  }
+
+  void folderErrors_data() {
+    QTest::addColumn<QString>("blocked"); // made a plain file so the folder cannot be
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("notMade");
+    QTest::newRow("root") << "ROOT"
+                          << "Impossible de cr\u00E9er le dossier ROOT"
+                          << QStringList{"data", "conf", "help"};
+    QTest::newRow("data") << "ROOT/data"
+                          << "Impossible de cr\u00E9er le dossier DOS_DATA"
+                          << QStringList{"conf", "help"};
+    QTest::newRow("conf") << "ROOT/conf"
+                          << "Impossible de cr\u00E9er le dossier CONF" << QStringList{"help"};
+    QTest::newRow("help") << "ROOT/help"
+                          << "Impossible de cr\u00E9er le dossier AIDE" << QStringList{};
+  }
+  void folderErrors() {
+    QFETCH(QString, blocked);
+    QFETCH(QString, message);
+    QFETCH(QStringList, notMade);
+    GlobalState state;
+    state.IniFile = UserIniPath();
+    ApplyFolderLayout(state, DeriveFoldersFromRoot(m_root));
+    QVERIFY(INI_SAVE(state).ok());
+    if (blocked != "ROOT")
+      QVERIFY(QDir().mkdir(m_root));
+    QFile file(m_home.path() + "/" + blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Result r = INI_GET(state);
+    QCOMPARE(r.error(), message);
+    for (const QString& name : notMade)
+      QVERIFY2(!QFileInfo::exists(m_root + "/" + name), qPrintable(name));
+  }
+
+  void refusedSaveKeepsTheFile() {
+    GlobalState state;
+    state.IniFile = UserIniPath();
+    ApplyFolderLayout(state, DeriveFoldersFromRoot("/old"));
+    QVERIFY(INI_SAVE(state).ok());
+    const QByteArray before = readBytes(state.IniFile);
+    QVERIFY(QFile::setPermissions(state.IniFile, QFile::ReadOwner));
+    ApplyFolderLayout(state, DeriveFoldersFromRoot("/new"));
+    FakeDropWindow window;
+    const Result r = INI_SAVE(state, window.hooks());
+    QCOMPARE(r.error(), QString("Impossible d'\u00E9crire dans ") + state.IniFile);
+    QCOMPARE(readBytes(state.IniFile), before);
+
+    state.IniFile = m_config.path() + "/missing/user.INI";
+    QCOMPARE(INI_SAVE(state).error(), QString("Impossible d'\u00E9crire dans ") + state.IniFile);
+  }
+
+  void derivedFolders_data() {
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("typed root") << "/srv/CABINET"
+                                << QStringList{"/srv/CABINET/data", "/srv/CABINET/conf",
+                                               "/srv/CABINET/help"};
+    QTest::newRow("trailing separator kept as typed")
+        << "/srv/CABINET/"
+        << QStringList{"/srv/CABINET//data", "/srv/CABINET//conf", "/srv/CABINET//help"};
+    QTest::newRow("relative") << "cab" << QStringList{"cab/data", "cab/conf", "cab/help"};
+  }
+  void derivedFolders() {
+    QFETCH(QString, root);
+    QFETCH(QStringList, folders);
+    const FolderLayout l = DeriveFoldersFromRoot(root);
+    QCOMPARE(l.root, root);
+    QCOMPARE((QStringList{l.data, l.conf, l.aide}), folders);
+    GlobalState state;
+    ApplyFolderLayout(state, l);
+    QCOMPARE((QStringList{state.DOS_ROOT, state.DOS_DATA, state.DOS_CONF, state.DOS_AIDE}),
+             (QStringList{root} + folders));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestConfiguration)
+#include "test_configuration.moc"

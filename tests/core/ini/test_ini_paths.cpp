@@ -1,0 +1,44 @@
+#include "core/ini/ut_ini.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestIniPaths : public QObject {
+  Q_OBJECT
+private slots:
+  void executableNames() {
+    QVERIFY(GetAppFolder().endsWith('/'));
+    QVERIFY(QFileInfo(GetAppFolder() + GetExeBaseName(false)).isExecutable());
+    QCOMPARE(GetExeBaseName(false), "test_ini_paths");
+    QCOMPARE(GetExeBaseName(true), "TEST_INI_PATHS");
+  }
+
+  void settingsFilesFollowTheOverride() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("not/yet/there");
+    qputenv("QUORVANE_CONFIG_DIR", folder.toLocal8Bit());
+    QCOMPARE(SettingsFolder(), folder + "/");
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(DefaultIniPath(), folder + "/test_ini_paths.INI");
+    const QString user = CurrentUserName();
+    QVERIFY(!user.isEmpty());
+    QVERIFY(!user.contains('/'));
+    QCOMPARE(UserIniPath(), folder + "/test_ini_paths@" + user + ".INI");
+
+    // An empty file argument is the shared file.
+    QVERIFY(IniWriteString("TITRES", "0", "M\u00E9decins").ok());
+    QCOMPARE(IniReadString("TITRES", "0", "", DefaultIniPath()), "M\u00E9decins");
+    QVERIFY(!QFileInfo::exists(UserIniPath()));
+  }
+
+  void withoutOverrideTheWritableExecutableFolder() {
+    qunsetenv("QUORVANE_CONFIG_DIR");
+    QVERIFY(QFileInfo(GetAppFolder()).isWritable());
+    QCOMPARE(SettingsFolder(), GetAppFolder());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestIniPaths)
+#include "test_ini_paths.moc"

@@ -1,0 +1,160 @@
+#include "core/intake/intake.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(DisplayKind)
+
+class TestIntake : public QObject {
+  Q_OBJECT
+private slots:
+  void classification_data();
+  void classification();
+  void dropOfOnePath_data();
+  void dropOfOnePath();
+  void dropOfSeveralPathsKeepsTheFirst();
+  void unknownFormatMessage();
+  void pasteName();
+  void pasteThenFinish();
+  void blankPaste_data();
+  void blankPaste();
+};
+
+void TestIntake::classification_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<DisplayKind>("kind");
+  QTest::addColumn<QString>("ext");
+  const struct {
+    const char* path;
+    DisplayKind kind;
+    const char* ext;
+  } rows[] = {
+      {"/s/a.txt", DisplayKind::Texte, ".TXT"},     {"/s/a.INI", DisplayKind::Texte, ".INI"},
+      {"/s/a.hpm", DisplayKind::Texte, ".HPM"},     {"/s/a.Hpr", DisplayKind::Texte, ".HPR"},
+      {"/s/a.rtf", DisplayKind::Rtf, ".RTF"},       {"/s/a.doc", DisplayKind::Doc, ".DOC"},
+      {"/s/a.html", DisplayKind::Html, ".HTML"},    {"/s/a.htm", DisplayKind::Html, ".HTM"},
+      {"/s/a.eml", DisplayKind::Html, ".EML"},      {"/s/a.Pdf", DisplayKind::Pdf, ".PDF"},
+      {"/s/a.jpg", DisplayKind::Image, ".JPG"},     {"/s/a.jpeg", DisplayKind::Image, ".JPEG"},
+      {"/s/a.bmp", DisplayKind::Image, ".BMP"},     {"/s/a.PnG", DisplayKind::Image, ".PNG"},
+      {"/s/a.avi", DisplayKind::Avi, ".AVI"},       {"/s/a.tif", DisplayKind::Unknown, ".TIF"},
+      {"/s/a.docx", DisplayKind::Unknown, ".DOCX"}, {"/s/a.xls", DisplayKind::Unknown, ".XLS"},
+      {"/s/noext", DisplayKind::Unknown, ""},       {"/s.d/noext", DisplayKind::Unknown, ""},
+      {"/s/a.", DisplayKind::Unknown, "."},         {"/s/a.pdf.txt", DisplayKind::Texte, ".TXT"},
+  };
+  for (const auto& row : rows)
+    QTest::newRow(row.path) << QString::fromUtf8(row.path) << row.kind
+                            << QString::fromUtf8(row.ext);
+}
+
+void TestIntake::classification() {
+  QFETCH(QString, path);
+  QFETCH(DisplayKind, kind);
+  QFETCH(QString, ext);
+  GlobalState state;
+  state.DocPath = path;
+  QCOMPARE(ClassifyCurrentDocument(state), kind);
+  QCOMPARE(state.DocExt, ext);
+}
+
+void TestIntake::dropOfOnePath_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("ext");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("pdf") << "/home/u/scans/lettre.pdf"
+                       << "LETTRE"
+                       << ".PDF"
+                       << "LETTRE.PDF";
+  QTest::newRow("two dots") << "/x/Compte.Rendu.rtf"
+                            << "COMPTE.RENDU"
+                            << ".RTF"
+                            << "COMPTE.RENDU.RTF";
+  QTest::newRow("accents") << QString::fromUtf8("/x/échographie.jpg")
+                           << QString::fromUtf8("éCHOGRAPHIE") << ".JPG"
+                           << QString::fromUtf8("éCHOGRAPHIE.JPG");
+  QTest::newRow("no extension") << "/x.y/notes"
+                                << "NOTES"
+                                << ""
+                                << "NOTES";
+}
+
+void TestIntake::dropOfOnePath() {
+  QFETCH(QString, path);
+  QFETCH(QString, name);
+  QFETCH(QString, ext);
+  QFETCH(QString, shown);
+  GlobalState state;
+  state.DocSource = 1;
+  const DropIntake intake = TakeDrop(state, {path});
+  QCOMPARE(state.DocSource, 0);
+  QCOMPARE(state.DocCount, 1);
+  QCOMPARE(state.DocPath, path);
+  QCOMPARE(state.DocName, name);
+  QCOMPARE(state.DocExt, ext);
+  QCOMPARE(intake.statusText, shown);
+  QCOMPARE(intake.balloonTitle, QStringLiteral("Chargement en cours ..."));
+  QCOMPARE(intake.balloonText, shown);
+}
+
+void TestIntake::dropOfSeveralPathsKeepsTheFirst() {
+  GlobalState state;
+  // A path far beyond 255 characters is held whole, never cut.
+  const QString longPath =
+      QStringLiteral("/tmp/") + QString(300, QLatin1Char('d')) + QStringLiteral("/scan.pdf");
+  TakeDrop(state, {longPath, QStringLiteral("/b.txt"), QStringLiteral("/c.rtf")});
+  QCOMPARE(state.DocCount, 3);
+  QCOMPARE(state.DocPath, longPath);
+  QCOMPARE(state.DocName, QStringLiteral("SCAN"));
+  QCOMPARE(DroppedCountMessage(3), QString::fromUtf8("3 fichiers déposés"));
+}
+
+void TestIntake::unknownFormatMessage() {
+  QCOMPARE(UnknownFormatMessage(QString()),
+           QString::fromUtf8("Format  Inconnu\r\r=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,"
+                             "BMP,PNG,AVI"));
+  QVERIFY(UnknownFormatMessage(QStringLiteral(".TIF"))
+              .startsWith(QStringLiteral("Format .TIF Inconnu\r\r")));
+}
+
+void TestIntake::pasteName() {
+  QCOMPARE(PastedDocumentName(QDateTime(QDate(2010, 3, 16), QTime(14, 5, 7))),
+           QStringLiteral("2010-03-16_14-05-07.RTF"));
+  QCOMPARE(PastedDocumentName(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4))),
+           QStringLiteral("2011-02-01_09-03-04.RTF"));
+  // 24-hour clock late in the day.
+  QCOMPARE(PastedDocumentName(QDateTime(QDate(2011, 2, 1), QTime(23, 59, 59))),
+           QStringLiteral("2011-02-01_23-59-59.RTF"));
+}
+
+void TestIntake::pasteThenFinish() {
+  GlobalState state;
+  state.DocPath = QStringLiteral("/x/lettre.pdf");
+  state.DocName = QStringLiteral("LETTRE");
+  state.DocExt = QStringLiteral(".PDF");
+  BeginPaste(state, QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
+  QCOMPARE(state.DocSource, 1);
+  QCOMPARE(state.DocNewName, QStringLiteral("2011-02-01_09-03-04.RTF"));
+  // Until the paste proves non-empty the previous names stay.
+  QCOMPARE(state.DocName, QStringLiteral("LETTRE"));
+  FinishPaste(state);
+  QCOMPARE(state.DocName, QStringLiteral("2011-02-01_09-03-04"));
+  QCOMPARE(state.DocExt, QStringLiteral(".RTF"));
+  QCOMPARE(state.DocPath, QStringLiteral("/x/lettre.pdf"));
+}
+
+void TestIntake::blankPaste_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("blank");
+  QTest::newRow("empty") << "" << true;
+  QTest::newRow("spaces and breaks") << "  \r\n\t \n" << true;
+  QTest::newRow("word") << "  Mme DUPONT\n" << false;
+  QTest::newRow("nbsp is text") << QString(QChar(0xA0)) << false;
+}
+
+void TestIntake::blankPaste() {
+  QFETCH(QString, text);
+  QFETCH(bool, blank);
+  QCOMPARE(IsBlankPaste(text), blank);
+}
+
+QTEST_GUILESS_MAIN(TestIntake)
+#include "test_intake.moc"

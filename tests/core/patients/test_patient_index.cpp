@@ -1,0 +1,199 @@
+#include "core/ini/ut_ini.h"
+#include "core/patients/patient_index.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList indexLines(const QString& folder) {
+  QFile f(PatientIndexPath(folder));
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  QString text = QString::fromLatin1(f.readAll());
+  if (text.endsWith(QLatin1String("\r\n")))
+    text.chop(2);
+  return text.split(QStringLiteral("\r\n"));
+}
+
+// One workstation: `count` saves into the index of `folder`, one a day from
+// the first of January of `year`, each under its own day key.
+int runWorker(const QString& folder, int year, int count) {
+  GlobalState state;
+  state.PatientFolder = folder;
+  ManualClock clock(QDateTime(QDate(year, 1, 1), QTime(9, 0, 0)));
+  for (int i = 0; i < count; ++i) {
+    state.DocPrefix = QStringLiteral("P%1").arg(year);
+    state.DocNewName = QStringLiteral("DOC-%1-%2.PDF").arg(year).arg(i);
+    const IndexSaveOutcome out = Sauve_INDEX(
+        state, {QStringLiteral("DUPONT"), QStringLiteral("MARIE"), "01/02/1985"}, clock);
+    if (!out.status)
+      return 1;
+    clock.advanceSeconds(24 * 3600);
+  }
+  return 0;
+}
+
+} // namespace
+
+class TestPatientIndex : public QObject {
+  Q_OBJECT
+
+private slots:
+  void sequenceOverTwoDays();
+  void blankDateWritesNoBirthDate();
+  void emptyCreationDateIsWritten();
+  void missingFolder();
+  void folderBuiltWhenEmpty();
+  void twoWorkstationsAtOnce();
+};
+
+void TestPatientIndex::sequenceOverTwoDays() {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("DUPONT MARIE 01-02-1985");
+  QVERIFY(QDir().mkpath(folder));
+  GlobalState state;
+  state.PatientFolder = folder;
+  state.DocPrefix = "ECHO";
+  state.DocNewName = "N1.PDF";
+  ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
+  IndexSaveOutcome out = Sauve_INDEX(state, {"DUPONT", "MARIE", "01/02/1985"}, clock);
+  QVERIFY2(out.status.ok(), qPrintable(out.status.error()));
+  QCOMPARE(out.caption, folder);
+  QCOMPARE(indexLines(folder),
+           (QStringList{"[IDENTITE]", "NOM=DUPONT", "PRENOM=MARIE", "DATE_NAISS=01/02/1985",
+                        "[FICHIER]", "DATE_CREATION=14/12/2024 09:05:03",
+                        "DATE_MODIF=14/12/2024 09:05:03", "CHEMIN=" + folder, "[DOCUMENTS]",
+                        "TYPE_DERNIER=ECHO", "LISTE_PREFIXES=", "14/12/2024=N1.PDF"}));
+
+  // Same day, typed beginning only, blank date, no prefix: the day's entry is
+  // replaced, the birth date and creation time stay.
+  clock.set(QDateTime(QDate(2024, 12, 14), QTime(17, 30, 0)));
+  state.DocPrefix.clear();
+  state.DocNewName = "N2.PDF";
+  out = Sauve_INDEX(state, {"DUP", "", "  /  /    "}, clock);
+  QVERIFY2(out.status.ok(), qPrintable(out.status.error()));
+  // Next day: a new day key after the first.
+  clock.set(QDateTime(QDate(2024, 12, 15), QTime(8, 0, 9)));
+  state.DocPrefix = "BILAN";
+  state.DocNewName = "N3.PDF";
+  out = Sauve_INDEX(state, {"DUPONT", "MARIE", "02/02/1985"}, clock);
+  QVERIFY2(out.status.ok(), qPrintable(out.status.error()));
+  QCOMPARE(
+      indexLines(folder),
+      (QStringList{"[IDENTITE]", "NOM=DUPONT", "PRENOM=MARIE", "DATE_NAISS=02/02/1985", "[FICHIER]",
+                   "DATE_CREATION=14/12/2024 09:05:03", "DATE_MODIF=15/12/2024 08:00:09",
+                   "CHEMIN=" + folder, "[DOCUMENTS]", "TYPE_DERNIER=BILAN",
+                   "LISTE_PREFIXES=", "14/12/2024=N2.PDF", "15/12/2024=N3.PDF"}));
+  QCOMPARE(IniReadString("DOCUMENTS", "TYPE_DERNIER", "?", PatientIndexPath(folder)),
+           QStringLiteral("BILAN"));
+}
+
+void TestPatientIndex::blankDateWritesNoBirthDate() {
+  QTemporaryDir dir;
+  GlobalState state;
+  state.PatientFolder = dir.path();
+  ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
+  for (const QString& date :
+       {QStringLiteral("  /  /    "), QStringLiteral("31/02/1985"), QStringLiteral("31/12/1899")}) {
+    QVERIFY(Sauve_INDEX(state, {"DUPONT", "", date}, clock).status.ok());
+    QCOMPARE(IniReadString("IDENTITE", "DATE_NAISS", "absent", PatientIndexPath(dir.path())),
+             QStringLiteral("absent"));
+  }
+  QVERIFY(Sauve_INDEX(state, {"DUPONT", "", "01/01/1900"}, clock).status.ok());
+  QCOMPARE(IniReadString("IDENTITE", "DATE_NAISS", "absent", PatientIndexPath(dir.path())),
+           QStringLiteral("01/01/1900"));
+}
+
+void TestPatientIndex::emptyCreationDateIsWritten() {
+  QTemporaryDir dir;
+  QFile f(PatientIndexPath(dir.path()));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("[FICHIER]\r\nDATE_CREATION=\r\nAUTRE=garde\r\n");
+  f.close();
+  GlobalState state;
+  state.PatientFolder = dir.path();
+  ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
+  QVERIFY(Sauve_INDEX(state, {"A", "B", ""}, clock).status.ok());
+  const QStringList lines = indexLines(dir.path());
+  QCOMPARE(lines.mid(0, 5),
+           (QStringList{"[FICHIER]", "DATE_CREATION=14/12/2024 09:05:03", "AUTRE=garde",
+                        "DATE_MODIF=14/12/2024 09:05:03", "CHEMIN=" + dir.path()}));
+}
+
+void TestPatientIndex::missingFolder() {
+  QTemporaryDir dir;
+  GlobalState state;
+  state.PatientFolder = dir.filePath("DUPONT");
+  ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
+  const IndexSaveOutcome out = Sauve_INDEX(state, {"DUPONT", "", ""}, clock);
+  QVERIFY(!out.status.ok());
+  QVERIFY(out.folderMissing);
+  QCOMPARE(out.status.error(), "CREATION DE L'INDEX IMPOSSIBLE\r\rLe dossier =>\"" +
+                                   dir.filePath("DUPONT") +
+                                   "\" n'existe pas !!!\r\rVérifiez le nom et le prénom");
+  QCOMPARE(out.caption, dir.filePath("DUPONT"));
+  QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+void TestPatientIndex::folderBuiltWhenEmpty() {
+  QTemporaryDir dir;
+  GlobalState state;
+  state.DOS_DATA = dir.path() + "/";
+  ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
+  // Built from the fields, date rewritten; the folder does not exist yet.
+  IndexSaveOutcome out = Sauve_INDEX(state, {"DUPONT", "MARIE", " 1/ 2/1985"}, clock);
+  QVERIFY(out.folderMissing);
+  QCOMPARE(state.PatientFolder, dir.path() + "//DUPONT MARIE 01-02-1985");
+  QCOMPARE(out.dateText, QStringLiteral("01/02/1985"));
+  QVERIFY(QDir().mkpath(state.PatientFolder));
+  QVERIFY(Sauve_INDEX(state, {"DUPONT", "MARIE", "01/02/1985"}, clock).status.ok());
+  QVERIFY(QFile::exists(dir.path() + "/DUPONT MARIE 01-02-1985/_INDEX.INI"));
+
+  // A name that would leave the data folder is refused before anything else.
+  GlobalState other;
+  other.DOS_DATA = dir.path();
+  out = Sauve_INDEX(other, {"..", "", ""}, clock);
+  QVERIFY(!out.status.ok());
+  QVERIFY(!out.folderMissing);
+  QVERIFY(other.PatientFolder.isEmpty());
+}
+
+void TestPatientIndex::twoWorkstationsAtOnce() {
+  QTemporaryDir dir;
+  const int count = 25;
+  QList<QProcess*> workers;
+  for (int year : {2030, 2040}) {
+    auto* p = new QProcess(this);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(QCoreApplication::applicationFilePath(),
+             {"--index-worker", dir.path(), QString::number(year), QString::number(count)});
+    workers << p;
+  }
+  for (QProcess* p : workers) {
+    QVERIFY(p->waitForFinished(60000));
+    QCOMPARE(p->exitCode(), 0);
+  }
+  const auto entries = IniReadSection("DOCUMENTS", PatientIndexPath(dir.path()));
+  int dayKeys = 0;
+  for (const auto& [key, value] : entries)
+    dayKeys += key.count(QLatin1Char('/')) == 2;
+  QCOMPARE(dayKeys, 2 * count);
+  QCOMPARE(IniReadString("FICHIER", "DATE_CREATION", "", PatientIndexPath(dir.path())).size(), 19);
+  QVERIFY(!QFile::exists(dir.filePath(".quorvane-index.lock")));
+}
+
+int main(int argc, char** argv) {
+  if (argc == 5 && qstrcmp(argv[1], "--index-worker") == 0) {
+    QCoreApplication app(argc, argv);
+    return runWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
+  }
+  QCoreApplication app(argc, argv);
+  TestPatientIndex test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_patient_index.moc"

@@ -1,0 +1,281 @@
+#include "core/intake/variables_globales.h"
+#include "platform/shell/shell_services.h"
+#include "platform/word/convert_doc_to_rtf.h"
+#include "platform/word/libreoffice_word_converter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// Sends items to a folder of the test instead of the desktop's trash, and
+// remembers what it was given.
+class FolderTrash final : public ShellServices {
+public:
+  explicit FolderTrash(QString folder) : m_folder(std::move(folder)) { QDir().mkpath(m_folder); }
+  void ShellOpen(const QString&, const QString&, const QString&) override {}
+  void ShellFind(const QString&) override {}
+  Result DeleteToRecycleBin(const QString& path) override {
+    trashed << path;
+    const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
+    return QFile::rename(path, to) ? Result::success() : Result::failure(QStringLiteral("refus"));
+  }
+  Result OpenScannerProgram(const QString&) override { return Result::success(); }
+  QStringList trashed;
+
+private:
+  QString m_folder;
+};
+
+// A letter whose first page has a header with runs of 2, 5 and 9 empty
+// paragraphs after its lines.
+QByteArray letterWithHeader() {
+  QByteArray header = "{\\header \\pard Cabinet du Dr Martin\\par";
+  const auto empties = [](int n) { return QByteArray("\\pard\\par").repeated(n); };
+  header += empties(2) + "\\pard 12 rue des Lilas\\par" + empties(5) + "\\pard Tel 01 02\\par" +
+            empties(9) + "\\pard Fin de l'en-tete\\par}";
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}" + header +
+         "\\pard Madame,\\par Voici le compte rendu.\\par}";
+}
+
+// The lines of an RTF's text, as unrtf reads it.
+QStringList rtfLines(const QString& path) {
+  QProcess unrtf;
+  unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), path});
+  unrtf.waitForFinished(30000);
+  const QString out = QString::fromUtf8(unrtf.readAllStandardOutput());
+  QStringList lines = out.split(QLatin1Char('\n'));
+  const qsizetype rule = lines.indexOf(QStringLiteral("-----------------"));
+  lines = lines.mid(rule + 1);
+  while (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+} // namespace
+
+class TestWordConversion : public QObject {
+  Q_OBJECT
+private:
+  QTemporaryDir m_dir;
+  std::unique_ptr<LibreOfficeWordConverter> m_converter;
+
+  bool haveLibreOffice() const {
+    return LibreOfficeWordConverter::findPrograms().soffice.size() > 0 &&
+           !QStandardPaths::findExecutable(QStringLiteral("unrtf")).isEmpty();
+  }
+
+  // LibreOffice itself makes the Word files the tests convert.
+  QString makeWordFile(const QString& name, const QString& format) {
+    const QString rtf = m_dir.filePath(QStringLiteral("source.rtf"));
+    QFile file(rtf);
+    file.open(QIODevice::WriteOnly);
+    file.write(letterWithHeader());
+    file.close();
+    const QString out = m_dir.filePath(QStringLiteral("made"));
+    QProcess soffice;
+    soffice.start(
+        LibreOfficeWordConverter::findPrograms().soffice,
+        {QStringLiteral("--headless"),
+         QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath("maker-profile"),
+         QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), out, rtf});
+    soffice.waitForFinished(120000);
+    const QString made = out + QStringLiteral("/source.") + format;
+    const QString target = m_dir.filePath(name);
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::remove(target);
+    if (!QFile::rename(made, target))
+      return QString();
+    return target;
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(m_dir.isValid());
+    LibreOfficeWordConverter::Programs programs = LibreOfficeWordConverter::findPrograms();
+    programs.profile = m_dir.filePath(QStringLiteral("profile"));
+    m_converter = std::make_unique<LibreOfficeWordConverter>(programs);
+  }
+
+  void rtfPath_data() {
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QString>("rtf");
+    QTest::newRow("lower case") << "/scans/lettre.doc"
+                                << "/scans/lettre.RTF";
+    QTest::newRow("upper case") << "/scans/LETTRE.DOC"
+                                << "/scans/LETTRE.RTF";
+    QTest::newRow("several dots") << "/scans/a.b.doc"
+                                  << "/scans/a.b.RTF";
+    QTest::newRow("root folder") << "/lettre.doc"
+                                 << "/lettre.RTF";
+    QTest::newRow("dotted folder") << "/scans.2024/lettre"
+                                   << "/scans.2024/lettre.RTF";
+  }
+  void rtfPath() {
+    QFETCH(QString, doc);
+    QFETCH(QString, rtf);
+    QCOMPARE(RtfPathFor(doc), rtf);
+  }
+
+  // The road of a Word letter: converted beside itself, header on top, the
+  // Word file in the trash, the state naming the RTF.
+  void convertsAndMovesTheHeader_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("Word 97") << "doc";
+    QTest::newRow("Word 2007 under .doc") << "docx";
+  }
+  void convertsAndMovesTheHeader() {
+    if (!haveLibreOffice())
+      QSKIP("LibreOffice or unrtf is not installed: the conversion cannot be checked here");
+    QFETCH(QString, format);
+    const QString doc = makeWordFile(QStringLiteral("scans/Lettre.%1.doc").arg(format), format);
+    QVERIFY2(!doc.isEmpty(), "LibreOffice did not make the Word file");
+
+    GlobalState state;
+    state.DocPath = doc;
+    state.DocName = QStringLiteral("LETTRE");
+    state.DocExt = QStringLiteral(".DOC");
+    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-") + format));
+    QElapsedTimer timer;
+    timer.start();
+    const Result result = ConvertDocToRTF(state, *m_converter, trash);
+    qInfo("conversion of a one-page letter (%s): %lld ms", qPrintable(format), timer.elapsed());
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+
+    const QString rtf = m_dir.filePath(QStringLiteral("scans/Lettre.%1.RTF").arg(format));
+    QCOMPARE(state.DocPath, rtf);
+    QCOMPARE(state.DocName, QStringLiteral("LETTRE"));
+    QCOMPARE(state.DocExt, QStringLiteral(".DOC"));
+    QCOMPARE(trash.trashed, QStringList{doc});
+    QVERIFY(!QFileInfo::exists(doc));
+
+    // Runs of 3 and 6 marks end single; the run of 10 keeps one empty line.
+    const QStringList expected{QStringLiteral(" "),
+                               QStringLiteral("Cabinet du Dr Martin"),
+                               QStringLiteral("12 rue des Lilas"),
+                               QStringLiteral("Tel 01 02"),
+                               QString(),
+                               QStringLiteral("Fin de l'en-tete"),
+                               QStringLiteral("Madame,"),
+                               QStringLiteral("Voici le compte rendu.")};
+    QCOMPARE(rtfLines(rtf), expected);
+  }
+
+  // A file already named like the output is another document: it goes to
+  // the trash, not lost under the new RTF.
+  void keepsAnExistingNamesake() {
+    if (!haveLibreOffice())
+      QSKIP("LibreOffice or unrtf is not installed: the conversion cannot be checked here");
+    const QString doc = makeWordFile(QStringLiteral("namesake/Compte.doc"), QStringLiteral("doc"));
+    QVERIFY(!doc.isEmpty());
+    const QString rtf = m_dir.filePath(QStringLiteral("namesake/Compte.RTF"));
+    QFile old(rtf);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("{\\rtf1 another letter}");
+    old.close();
+
+    GlobalState state;
+    state.DocPath = doc;
+    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-namesake")));
+    const Result result = ConvertDocToRTF(state, *m_converter, trash);
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(trash.trashed, (QStringList{rtf, doc}));
+    QFile kept(m_dir.filePath(QStringLiteral("trash-namesake/Compte.RTF")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("{\\rtf1 another letter}"));
+  }
+
+  // Whatever fails, the Word document stays where it was and DocPath names it.
+  void failuresKeepTheDocument_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("withLibreOffice");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("LibreOffice missing")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0') << false
+        << "n'est pas installé";
+    QTest::newRow("broken Word file")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x7f') << true
+        << "Conversion du document Word impossible";
+    QTest::newRow("not a Word file")
+        << QByteArray("Bonjour, ceci est un texte.\r\n") << true << "n'est pas un document Word";
+    QTest::newRow("empty file") << QByteArray() << true << "n'est pas un document Word";
+  }
+  void failuresKeepTheDocument() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, withLibreOffice);
+    QFETCH(QString, message);
+    if (withLibreOffice && !haveLibreOffice())
+      QSKIP("LibreOffice is not installed: this failure needs it");
+    const QString doc = m_dir.filePath(QStringLiteral("fail/%1.doc").arg(QTest::currentDataTag()));
+    QDir().mkpath(QFileInfo(doc).path());
+    QFile file(doc);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    LibreOfficeWordConverter missing({QString(), QString(), m_dir.filePath("none")});
+    WordConverter& converter = withLibreOffice ? static_cast<WordConverter&>(*m_converter)
+                                               : static_cast<WordConverter&>(missing);
+    GlobalState state;
+    state.DocPath = doc;
+    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-fail")));
+    const Result result = ConvertDocToRTF(state, converter, trash);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains(message), qPrintable(result.error()));
+    QCOMPARE(state.DocPath, doc);
+    QVERIFY(QFileInfo::exists(doc));
+    QVERIFY(!QFileInfo::exists(RtfPathFor(doc)));
+    QVERIFY(trash.trashed.isEmpty());
+  }
+
+  void readOnlyFolderKeepsTheDocument() {
+    if (geteuid() == 0)
+      QSKIP("running as root: a read-only folder does not stop root, so this case cannot occur");
+    const QString folder = m_dir.filePath(QStringLiteral("locked"));
+    QDir().mkpath(folder);
+    const QString doc = folder + QStringLiteral("/Lettre.doc");
+    QFile file(doc);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    file.close();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    GlobalState state;
+    state.DocPath = doc;
+    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-locked")));
+    const Result result = ConvertDocToRTF(state, *m_converter, trash);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains(QStringLiteral("protégé en écriture")),
+             qPrintable(result.error()));
+    QCOMPARE(state.DocPath, doc);
+    QVERIFY(QFileInfo::exists(doc));
+  }
+
+  // A resident LibreOffice that died is started again by the next conversion.
+  void restartsADeadLibreOffice() {
+    if (!haveLibreOffice())
+      QSKIP("LibreOffice or unrtf is not installed: the conversion cannot be checked here");
+    const QString doc = makeWordFile(QStringLiteral("restart/Lettre.doc"), QStringLiteral("doc"));
+    QVERIFY(!doc.isEmpty());
+    QProcess::execute(QStringLiteral("pkill"),
+                      {QStringLiteral("-f"), QStringLiteral("UserInstallation=file://") +
+                                                 m_dir.filePath(QStringLiteral("profile"))});
+    QTest::qWait(500);
+    GlobalState state;
+    state.DocPath = doc;
+    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-restart")));
+    const Result result = ConvertDocToRTF(state, *m_converter, trash);
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QVERIFY(QFileInfo::exists(RtfPathFor(doc)));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestWordConversion)
+#include "test_word_conversion.moc"

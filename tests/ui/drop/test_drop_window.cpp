@@ -1,0 +1,504 @@
+#include "core/clock/clock.h"
+#include "core/ini/ut_ini.h"
+#include "scripted_prompter.h"
+#include "shell_doubles.h"
+#include "ui/app_context.h"
+#include "ui/drop/tform1.h"
+#include "ui/options/tfrm_options.h"
+#include "ui/tray/tray_icon.h"
+#include "ui/viewer/frm_visudoc.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(DisplayKind)
+
+namespace {
+// The windows of one test, wired as the program wires them, with the viewer's
+// displays replaced by a recorder so the test sees which one was chosen.
+struct Fixture {
+  explicit Fixture(TrayIcon::Availability availability)
+      : clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4))), tray(availability) {
+    context.viewer = new TFrm_VISUDOC(context);
+    context.dropWindow = new TForm1(context, tray);
+    context.options = new Tfrm_OPTIONS(context);
+    context.dropWindow->setDisplayRunner([this](DisplayKind kind) {
+      displays << kind;
+      return displayError.isEmpty() ? Result::success() : Result::failure(displayError);
+    });
+  }
+  ~Fixture() {
+    delete context.options;
+    delete context.dropWindow;
+    delete context.viewer;
+  }
+  TForm1& form() { return *context.dropWindow; }
+
+  GlobalState state;
+  ScriptedPrompter prompter;
+  ManualClock clock;
+  RecordingPlatform platform;
+  AppContext context{state, prompter, clock, platform.services};
+  TrayIcon tray;
+  QList<DisplayKind> displays;
+  QString displayError;
+};
+
+QString writeFile(const QTemporaryDir& dir, const QString& name) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly))
+    file.write("x");
+  return path;
+}
+} // namespace
+
+class TestDropWindow : public QObject {
+  Q_OBJECT
+private slots:
+  void init();
+  void cleanup();
+  void viewAndMenus();
+  void dropOfOneFile_data();
+  void dropOfOneFile();
+  void dropOfThreeFilesTakesTheFirst();
+  void dropEventOnTheWindow();
+  void unknownFormatShowsTheMessage_data();
+  void unknownFormatShowsTheMessage();
+  void displayErrorKeepsTheViewerHidden();
+  void pasteOfPlainText();
+  void pasteOfHtmlKeepsItsFormatting();
+  void pasteOfEmptyText_data();
+  void pasteOfEmptyText();
+  void doubleClickPastes();
+  void closeHidesToTheTray();
+  void closeWithoutTrayMinimises();
+  void failedSaveKeepsTheWindow();
+  void keys_data();
+  void keys();
+  void startAtLogin();
+  void autorunMarkFollowsTheEntryAtEachLoad();
+  void scannerErrorIsShown();
+  void reinitDeletesTheSettingsAndEnds();
+
+private:
+  std::unique_ptr<Fixture> f;
+  QTemporaryDir dir;
+};
+
+// A first start cannot make CONF/QUORVANE one level deep; once its parent
+// exists the load goes through.
+void loadSettings(TForm1& form, GlobalState& state) {
+  if (!form.INI_GET().ok())
+    QDir().mkpath(QFileInfo(state.DOS_CONF).path());
+  const Result loaded = form.INI_GET();
+  QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
+}
+
+void TestDropWindow::init() {
+  f = std::make_unique<Fixture>(TrayIcon::Availability::Available);
+  loadSettings(f->form(), f->state);
+  QGuiApplication::clipboard()->clear();
+}
+
+void TestDropWindow::cleanup() {
+  f.reset();
+}
+
+void TestDropWindow::viewAndMenus() {
+  TForm1& form = f->form();
+  QCOMPARE(form.windowTitle(), QStringLiteral("Quorvane"));
+  QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+  QVERIFY((form.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
+  QVERIFY(form.acceptDrops());
+  auto* label = form.findChild<QLabel*>(QStringLiteral("JvGradientHeaderPanel1Label"));
+  QVERIFY(label);
+  QCOMPARE(label->text(), QString::fromUtf8("Déposez un document"));
+  QVERIFY(form.findChild<QWidget*>(QStringLiteral("Image1")));
+  QVERIFY(form.findChild<QWidget*>(QStringLiteral("StatusBar1")));
+
+  auto* popup = form.findChild<QMenu*>(QStringLiteral("Popup_form"));
+  QVERIFY(popup);
+  QStringList names;
+  for (QAction* a : popup->actions())
+    names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+  QCOMPARE(names, QStringList({"Coller1", "-", "OuvrirleScanSnapORGANISER1", "-", "Options2", "-",
+                               "mnuFermer"}));
+  QCOMPARE(popup->defaultAction()->objectName(), QStringLiteral("Coller1"));
+  QMenu* options = popup->actions().at(4)->menu();
+  QVERIFY(options);
+  QCOMPARE(popup->actions().at(4)->text(), QStringLiteral("&Options"));
+  names.clear();
+  for (QAction* a : options->actions())
+    names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+  QCOMPARE(names, QStringList({"Options1", "-", "mode_autorun", "chk_Explore", "-", "RInitialiser1",
+                               "Restaurerlesparamtresdeconfiguration1",
+                               "Sauvegarderlesparamtresdeconfiguration1"}));
+  QVERIFY(form.openFolderAfterFiling());
+
+  QMenu* trayMenu = f->tray.menu();
+  QCOMPARE(trayMenu->objectName(), QStringLiteral("Popup_Tray"));
+  names.clear();
+  for (QAction* a : trayMenu->actions())
+    names << (a->isSeparator() ? QStringLiteral("-")
+                               : a->objectName() + QLatin1Char('=') + a->text());
+  QCOMPARE(names,
+           QStringList({"mnuAGRANDIR=Agrandir\tF6", "-",
+                        QString::fromUtf8("Fermertouteslesfentresouvertesdossierssurlebureau1="
+                                          "Fermer toutes les fenêtres ouvertes\tCtrl+Y"),
+                        "-", "Fermer1=&Quitter\tCtrl+Q"}));
+  QCOMPARE(f->tray.text(), QStringLiteral("+"));
+}
+
+void TestDropWindow::dropOfOneFile_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<DisplayKind>("kind");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("pdf") << "lettre.pdf" << DisplayKind::Pdf << "LETTRE.PDF"
+                       << "LETTRE";
+  QTest::newRow("mixed case") << "Echo.JpEg" << DisplayKind::Image << "ECHO.JPEG"
+                              << "ECHO";
+  QTest::newRow("two dots") << "Compte.Rendu.rtf" << DisplayKind::Rtf << "COMPTE.RENDU.RTF"
+                            << "COMPTE.RENDU";
+  QTest::newRow("mail") << "courrier.eml" << DisplayKind::Html << "COURRIER.EML"
+                        << "COURRIER";
+}
+
+void TestDropWindow::dropOfOneFile() {
+  QFETCH(QString, file);
+  QFETCH(DisplayKind, kind);
+  QFETCH(QString, status);
+  QFETCH(QString, name);
+  const QString path = writeFile(dir, file);
+  QGuiApplication::clipboard()->setText(QStringLiteral("DUPONT"));
+  f->state.DocSource = 1;
+
+  f->form().JvDragDrop1Drop({path});
+
+  QCOMPARE(f->state.DocSource, 0);
+  QCOMPARE(f->state.DocPath, path);
+  QCOMPARE(f->state.DocName, name);
+  QCOMPARE(f->form().statusText(), status);
+  QCOMPARE(f->prompter.balloons.size(), 1);
+  QCOMPARE(f->prompter.balloons[0].title, QStringLiteral("Chargement en cours ..."));
+  QCOMPARE(f->prompter.balloons[0].text, status);
+  QCOMPARE(f->prompter.balloons[0].seconds, 10);
+  QCOMPARE(f->displays, QList<DisplayKind>({kind}));
+  QCOMPARE(f->form().lastDisplay(), kind);
+  QVERIFY(f->context.viewer->isVisible());
+  QVERIFY(f->prompter.messages.isEmpty());
+  // The clipboard is emptied so an old copy is not taken for the patient.
+  QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+  auto* caption = f->context.viewer->findChild<QLabel*>(QStringLiteral("JvCaptionDOC"));
+  QVERIFY(caption);
+  QCOMPARE(caption->text(), name);
+}
+
+void TestDropWindow::dropOfThreeFilesTakesTheFirst() {
+  const QStringList paths = {writeFile(dir, "a.txt"), writeFile(dir, "b.pdf"),
+                             writeFile(dir, "c.avi")};
+  f->form().JvDragDrop1Drop(paths);
+  QCOMPARE(f->prompter.messages, QStringList({QString::fromUtf8("3 fichiers déposés")}));
+  QCOMPARE(f->state.DocCount, 3);
+  QCOMPARE(f->state.DocPath, paths[0]);
+  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Texte}));
+}
+
+void TestDropWindow::dropEventOnTheWindow() {
+  const QString path = writeFile(dir, "scan.png");
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path), QUrl(QStringLiteral("https://example.org/x.pdf"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&f->form(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&f->form(), &drop);
+  QTRY_COMPARE(f->state.DocPath, path);
+  QCOMPARE(f->state.DocCount, 1); // the web address is no file
+  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Image}));
+
+  QMimeData webOnly;
+  webOnly.setUrls({QUrl(QStringLiteral("https://example.org/x.pdf"))});
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &webOnly, Qt::LeftButton, Qt::NoModifier);
+  refused.setAccepted(false);
+  QApplication::sendEvent(&f->form(), &refused);
+  QVERIFY(!refused.isAccepted());
+}
+
+void TestDropWindow::unknownFormatShowsTheMessage_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("message");
+  const QString list =
+      QString::fromUtf8("\r\r=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,BMP,PNG,AVI");
+  QTest::newRow("no extension") << "notes" << QStringLiteral("Format  Inconnu") + list;
+  QTest::newRow("tif") << "scan.tif" << QStringLiteral("Format .TIF Inconnu") + list;
+  QTest::newRow("docx") << "lettre.Docx" << QStringLiteral("Format .DOCX Inconnu") + list;
+}
+
+void TestDropWindow::unknownFormatShowsTheMessage() {
+  QFETCH(QString, file);
+  QFETCH(QString, message);
+  const QString path = writeFile(dir, file);
+  f->form().JvDragDrop1Drop({path});
+  QCOMPARE(f->prompter.messages, QStringList({message}));
+  QVERIFY(f->displays.isEmpty());
+  QCOMPARE(f->form().lastDisplay(), DisplayKind::Unknown);
+  QVERIFY(!f->context.viewer->isVisible());
+  QCOMPARE(f->state.DocPath, path); // the document stays set
+}
+
+void TestDropWindow::displayErrorKeepsTheViewerHidden() {
+  f->displayError = QStringLiteral("Image illisible");
+  f->form().JvDragDrop1Drop({writeFile(dir, "cassee.jpg")});
+  QCOMPARE(f->prompter.errors, QStringList({QStringLiteral("Image illisible")}));
+  QVERIFY(!f->context.viewer->isVisible());
+  QCOMPARE(f->state.DocName, QStringLiteral("CASSEE"));
+}
+
+void TestDropWindow::pasteOfPlainText() {
+  f->state.DocPath = QStringLiteral("/tmp/lettre.pdf");
+  QGuiApplication::clipboard()->setText(QStringLiteral("Mme DUPONT Marie\nCompte rendu"));
+  f->form().CollerExecute();
+  QCOMPARE(f->state.DocSource, 1);
+  QCOMPARE(f->state.DocNewName, QStringLiteral("2011-02-01_09-03-04.RTF"));
+  QCOMPARE(f->context.viewer->windowTitle(), QStringLiteral("2011-02-01_09-03-04.RTF"));
+  QCOMPARE(f->context.viewer->richEdit()->toPlainText(),
+           QStringLiteral("Mme DUPONT Marie\nCompte rendu"));
+  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Rtf}));
+  QVERIFY(f->context.viewer->isVisible());
+  QCOMPARE(f->state.DocName, QStringLiteral("2011-02-01_09-03-04"));
+  QCOMPARE(f->state.DocExt, QStringLiteral(".RTF"));
+  QCOMPARE(f->state.DocPath, QStringLiteral("/tmp/lettre.pdf"));
+  QVERIFY(f->prompter.balloons.isEmpty());
+  // A paste leaves the clipboard alone.
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Mme DUPONT Marie\nCompte rendu"));
+}
+
+void TestDropWindow::pasteOfHtmlKeepsItsFormatting() {
+  auto* mime = new QMimeData;
+  mime->setHtml(QStringLiteral("<p>Compte <b>rendu</b></p>"));
+  mime->setText(QStringLiteral("Compte rendu"));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  f->form().CollerExecute();
+  QTextEdit* edit = f->context.viewer->richEdit();
+  QCOMPARE(edit->toPlainText(), QStringLiteral("Compte rendu"));
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(9); // inside "rendu"
+  QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+}
+
+void TestDropWindow::pasteOfEmptyText_data() {
+  QTest::addColumn<QString>("clip");
+  QTest::newRow("nothing") << QString();
+  QTest::newRow("blanks") << QStringLiteral("  \r\n \t\n");
+}
+
+void TestDropWindow::pasteOfEmptyText() {
+  QFETCH(QString, clip);
+  if (!clip.isEmpty())
+    QGuiApplication::clipboard()->setText(clip);
+  f->state.DocName = QStringLiteral("LETTRE");
+  f->state.DocExt = QStringLiteral(".PDF");
+  f->form().CollerExecute();
+  QCOMPARE(f->prompter.balloons.size(), 1);
+  QCOMPARE(f->prompter.balloons[0].title, QStringLiteral("Le Presse Papier est vide !"));
+  QCOMPARE(f->prompter.balloons[0].text,
+           QString::fromUtf8("Utilisez CTRL+C pour placer du texte dans le presse papier\r"
+                             "Ou déposez un document sur Quorvane"));
+  QCOMPARE(f->prompter.balloons[0].seconds, 10);
+  QCOMPARE(f->state.DocSource, 1);
+  QCOMPARE(f->state.DocNewName, QStringLiteral("2011-02-01_09-03-04.RTF"));
+  QCOMPARE(f->state.DocName, QStringLiteral("LETTRE"));
+  QCOMPARE(f->state.DocExt, QStringLiteral(".PDF"));
+  QVERIFY(f->displays.isEmpty());
+  QVERIFY(!f->context.viewer->isVisible());
+}
+
+void TestDropWindow::doubleClickPastes() {
+  QGuiApplication::clipboard()->setText(QStringLiteral("Note"));
+  f->form().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f->form()));
+  QWidget* header = f->form().findChild<QWidget*>(QStringLiteral("JvGradientHeaderPanel1"));
+  QVERIFY(header);
+  QTest::mouseDClick(header, Qt::LeftButton);
+  QCOMPARE(f->state.DocSource, 1);
+  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Rtf}));
+}
+
+void TestDropWindow::closeHidesToTheTray() {
+  TForm1& form = f->form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  f->state.DOS_ROOT = QStringLiteral("/tmp/autre");
+  QVERIFY(!form.close()); // refused: the window lives on
+  QVERIFY(!form.isVisible());
+  QCOMPARE(f->tray.text(), QStringLiteral("..."));
+  QCOMPARE(IniReadString("DOSSIERS", "ROOT", QString(), f->state.IniFile),
+           QStringLiteral("/tmp/autre"));
+  QVERIFY(f->prompter.errors.isEmpty());
+
+  // "Agrandir" shows the window and leaves the text; a click sets "+".
+  f->tray.menu()->actions().at(0)->trigger();
+  QVERIFY(form.isVisible());
+  QCOMPARE(f->tray.text(), QStringLiteral("..."));
+  form.hide();
+  emit f->tray.clicked();
+  QVERIFY(form.isVisible());
+  QCOMPARE(f->tray.text(), QStringLiteral("+"));
+}
+
+void TestDropWindow::closeWithoutTrayMinimises() {
+  f.reset();
+  f = std::make_unique<Fixture>(TrayIcon::Availability::Unavailable);
+  loadSettings(f->form(), f->state);
+  TForm1& form = f->form();
+  QVERIFY((form.windowFlags() & Qt::WindowType_Mask) == Qt::Window);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.close();
+  QVERIFY(form.isVisible());
+  QVERIFY(form.isMinimized());
+  QCOMPARE(f->tray.text(), QStringLiteral("..."));
+
+  // Balloons still reach the user, as a popup beside the window.
+  f->tray.showBalloon(QString(70, QLatin1Char('T')), QString(300, QLatin1Char('x')), 10);
+  QVERIFY(f->tray.balloonPopup());
+  QVERIFY(f->tray.balloonPopup()->isVisible());
+  QCOMPARE(f->tray.lastBalloonTitle().size(), 63);
+  QCOMPARE(f->tray.lastBalloonText().size(), 255);
+}
+
+void TestDropWindow::failedSaveKeepsTheWindow() {
+  TForm1& form = f->form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  f->state.IniFile = dir.filePath(QStringLiteral("absent/sub/q.INI"));
+  form.close();
+  QVERIFY(form.isVisible());
+  QCOMPARE(f->prompter.errors.size(), 1);
+  QVERIFY2(f->prompter.errors[0].startsWith(QString::fromUtf8("Impossible d'écrire dans")),
+           qPrintable(f->prompter.errors[0]));
+  QCOMPARE(f->tray.text(), QStringLiteral("+"));
+}
+
+void TestDropWindow::keys_data() {
+  QTest::addColumn<QKeySequence>("key");
+  QTest::addColumn<QString>("effect");
+  QTest::newRow("F2 memo") << QKeySequence(Qt::Key_F2) << "memo";
+  QTest::newRow("F3 find") << QKeySequence(Qt::Key_F3) << "find";
+  QTest::newRow("F6 maximise") << QKeySequence(Qt::Key_F6) << "maximise";
+  QTest::newRow("Ctrl+F close") << QKeySequence("Ctrl+F") << "close";
+  QTest::newRow("Ctrl+L options") << QKeySequence("Ctrl+L") << "options";
+  QTest::newRow("Ctrl+Q quit") << QKeySequence("Ctrl+Q") << "quit";
+  QTest::newRow("Ctrl+Y windows") << QKeySequence("Ctrl+Y") << "windows";
+  QTest::newRow("Ctrl+Alt+V paste") << QKeySequence("Ctrl+Alt+V") << "paste";
+  QTest::newRow("Ctrl+Alt+W write") << QKeySequence("Ctrl+Alt+W") << "write";
+}
+
+void TestDropWindow::keys() {
+  QFETCH(QKeySequence, key);
+  QFETCH(QString, effect);
+  TForm1& form = f->form();
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  f->tray.setText(QStringLiteral("..."));
+  QSignalSpy quit(&form, &TForm1::quitRequested);
+
+  QTest::keySequence(&form, key);
+
+  const QString settings = SettingsFolder();
+  if (effect == "memo") {
+    QCOMPARE(f->platform.shell->opened,
+             QStringList({"NOTEPAD.EXE|" + settings + "_MEMO.TXT|" + settings}));
+    QVERIFY(QFile::exists(settings + "_MEMO.TXT"));
+  } else if (effect == "find") {
+    QCOMPARE(f->platform.shell->found, QStringList({f->state.DOS_DATA}));
+  } else if (effect == "maximise") {
+    QCOMPARE(f->tray.text(), QStringLiteral("+"));
+  } else if (effect == "close") {
+    QVERIFY(!form.isVisible());
+    QVERIFY(QFile::exists(f->state.IniFile));
+  } else if (effect == "options") {
+    QVERIFY(f->context.options->isVisible());
+    QVERIFY(!f->context.options->isModal());
+  } else if (effect == "quit") {
+    QCOMPARE(quit.count(), 1);
+  } else if (effect == "windows") {
+    QCOMPARE(f->platform.windows->closeRequests, 1);
+  } else if (effect == "paste") {
+    QCOMPARE(f->state.DocSource, 1);
+    QCOMPARE(f->prompter.balloons.size(), 1);
+  } else if (effect == "write") {
+    QCOMPARE(f->platform.shell->opened, QStringList({"WRITE.EXE||"}));
+  }
+  if (effect != "quit")
+    QCOMPARE(quit.count(), 0);
+}
+
+void TestDropWindow::startAtLogin() {
+  auto* item = f->form().findChild<QAction*>(QStringLiteral("mode_autorun"));
+  QVERIFY(item);
+  QVERIFY(!item->isChecked());
+  const QString program = QCoreApplication::applicationFilePath();
+
+  item->trigger(); // on
+  QVERIFY(item->isChecked());
+  QCOMPARE(f->prompter.messages,
+           QStringList({QString::fromUtf8(
+               "QUORVANE sera désormais lancé automatiquement au démarrage de Windows")}));
+  QCOMPARE(f->platform.autostart->entries.value("QUORVANE"), '"' + program + '"');
+
+  item->trigger(); // off
+  QCOMPARE(f->prompter.messages.last(), QString::fromUtf8("Clé effacée: QUORVANE"));
+  item->trigger(); // on again, then off twice: the second finds nothing
+  f->platform.autostart->entries.clear();
+  item->trigger();
+  QCOMPARE(f->prompter.messages.last(), QString::fromUtf8("Clé Non Trouvée: QUORVANE"));
+  QVERIFY(f->prompter.errors.isEmpty());
+}
+
+void TestDropWindow::autorunMarkFollowsTheEntryAtEachLoad() {
+  auto* item = f->form().findChild<QAction*>(QStringLiteral("mode_autorun"));
+  f->platform.autostart->program = QCoreApplication::applicationFilePath();
+  f->platform.autostart->entries["QUORVANE"] = '"' + f->platform.autostart->program + '"';
+  QVERIFY(f->form().INI_GET().ok());
+  QVERIFY(item->isChecked());
+  // The executable moved: the entry names another path, the mark goes.
+  f->platform.autostart->entries["QUORVANE"] = QStringLiteral("\"/opt/old/quorvane\"");
+  QVERIFY(f->form().INI_GET().ok());
+  QVERIFY(!item->isChecked());
+}
+
+void TestDropWindow::scannerErrorIsShown() {
+  f->platform.shell->scannerError = QStringLiteral("Aucun programme de numérisation trouvé");
+  f->form().findChild<QAction*>(QStringLiteral("OuvrirleScanSnapORGANISER1"))->trigger();
+  QCOMPARE(f->platform.shell->scanners.size(), 1);
+  QCOMPARE(f->prompter.errors, QStringList({f->platform.shell->scannerError}));
+}
+
+void TestDropWindow::reinitDeletesTheSettingsAndEnds() {
+  QVERIFY(f->form().INI_SAVE().ok());
+  QVERIFY(QFile::exists(f->state.IniFile));
+  QSignalSpy quit(&f->form(), &TForm1::quitRequested);
+  f->form().findChild<QAction*>(QStringLiteral("RInitialiser1"))->trigger();
+  QVERIFY(!QFile::exists(f->state.IniFile));
+  QCOMPARE(quit.count(), 1);
+}
+
+QTEST_MAIN(TestDropWindow)
+#include "test_drop_window.moc"

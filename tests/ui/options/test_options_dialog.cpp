@@ -1,0 +1,173 @@
+#include "core/clock/clock.h"
+#include "core/ini/ut_ini.h"
+#include "scripted_prompter.h"
+#include "shell_doubles.h"
+#include "ui/app_context.h"
+#include "ui/drop/tform1.h"
+#include "ui/options/tfrm_options.h"
+#include "ui/tray/tray_icon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+struct Fixture {
+  Fixture() : clock(QDateTime::currentDateTime()), tray(TrayIcon::Availability::Unavailable) {
+    context.dropWindow = new TForm1(context, tray);
+    // Fresh settings on disk with a root whose folders all exist.
+    QFile::remove(UserIniPath());
+    QDir().mkpath(QDir::homePath() + "/ROOT/CONF");
+    ready = context.dropWindow->INI_GET().ok() && context.dropWindow->INI_SAVE().ok();
+    context.options = new Tfrm_OPTIONS(context);
+    context.options->FormCreate();
+  }
+  ~Fixture() {
+    delete context.options;
+    delete context.dropWindow;
+  }
+  Tfrm_OPTIONS& dialog() { return *context.options; }
+  template <class T> T* child(const char* name) {
+    return context.options->findChild<T*>(QLatin1String(name));
+  }
+  QStringList rows() {
+    QStringList out;
+    for (int r = 0; r < 5; ++r)
+      out << dialog().rowKey(r) + '=' + dialog().rowValue(r);
+    return out;
+  }
+
+  GlobalState state;
+  ScriptedPrompter prompter;
+  ManualClock clock;
+  RecordingPlatform platform;
+  AppContext context{state, prompter, clock, platform.services};
+  TrayIcon tray;
+  bool ready = false;
+};
+} // namespace
+
+class TestOptionsDialog : public QObject {
+  Q_OBJECT
+private slots:
+  void rowsBeforeTheFirstFill();
+  void creationDerivesTheFolders();
+  void rowsFollowEachKeystroke();
+  void selectOpenAndDoubleClick();
+  void applyThenCloseKeepsTheNewRoot();
+  void closeWithoutApplyRestoresTheSavedFolders();
+  void failedApplyShowsTheError();
+};
+
+void TestOptionsDialog::rowsBeforeTheFirstFill() {
+  GlobalState state;
+  ScriptedPrompter prompter;
+  ManualClock clock(QDateTime::currentDateTime());
+  RecordingPlatform platform;
+  AppContext context{state, prompter, clock, platform.services};
+  Tfrm_OPTIONS dialog(context);
+  dialog.FormCreate(); // empty root: nothing changes
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("Options de configuration"));
+  QStringList rows;
+  for (int r = 0; r < 5; ++r)
+    rows << dialog.rowKey(r) + '=' + dialog.rowValue(r);
+  QCOMPARE(rows, QStringList({"Application=", "INI=", QString::fromUtf8("Données=DATA"),
+                              "Configuration=CONF", "Aide=Help"}));
+  QVERIFY(state.DOS_DATA.isEmpty());
+}
+
+void TestOptionsDialog::creationDerivesTheFolders() {
+  Fixture f;
+  QVERIFY(f.ready);
+  const QString root = QDir::homePath() + "/ROOT";
+  QCOMPARE(f.child<QLineEdit>("JvDirectoryEdit1")->text(), root);
+  QCOMPARE(f.rows(), QStringList({"Application=" + f.state.AppDir, "Fichier INI=" + f.state.IniFile,
+                                  QString::fromUtf8("Dossier des Données=") + root + "/data",
+                                  "Dossier de Configuration=" + root + "/conf",
+                                  "Dossier Aide=" + root + "/help"}));
+  QCOMPARE(f.state.DOS_CONF, root + "/conf");
+}
+
+void TestOptionsDialog::rowsFollowEachKeystroke() {
+  Fixture f;
+  QVERIFY(f.ready);
+  auto* field = f.child<QLineEdit>("JvDirectoryEdit1");
+  field->clear();
+  QTest::keyClicks(field, "/srv/cab");
+  QCOMPARE(f.dialog().rowValue(2), QStringLiteral("/srv/cab/data"));
+  QTest::keyClicks(field, "inet/");
+  QCOMPARE(f.state.DOS_ROOT, QStringLiteral("/srv/cabinet/"));
+  // A trailing separator doubles, as typed.
+  QCOMPARE(f.dialog().rowValue(2), QStringLiteral("/srv/cabinet//data"));
+  QCOMPARE(f.dialog().rowValue(3), QStringLiteral("/srv/cabinet//conf"));
+  QCOMPARE(f.dialog().rowValue(4), QStringLiteral("/srv/cabinet//help"));
+  QVERIFY(!QFileInfo::exists("/srv/cabinet")); // nothing is created while typing
+}
+
+void TestOptionsDialog::selectOpenAndDoubleClick() {
+  Fixture f;
+  QVERIFY(f.ready);
+  auto* list = f.child<QTableWidget>("ValueListEditor1");
+  list->setCurrentCell(1, 1);
+  QCOMPARE(f.child<QLineEdit>("Edit_PATH")->text(), f.state.IniFile);
+  f.child<QPushButton>("BitBtn2")->click();
+  QCOMPARE(f.platform.shell->opened, QStringList({f.state.IniFile + "||"}));
+  emit list->cellDoubleClicked(1, 1);
+  QCOMPARE(f.prompter.messages, QStringList({f.state.IniFile}));
+}
+
+void TestOptionsDialog::applyThenCloseKeepsTheNewRoot() {
+  Fixture f;
+  QVERIFY(f.ready);
+  QTemporaryDir dir;
+  const QString root = dir.filePath("CABINET");
+  f.dialog().show();
+  f.child<QLineEdit>("JvDirectoryEdit1")->setText(root);
+  int reloads = 0;
+  f.dialog().setAfterApply([&] { ++reloads; });
+  f.child<QPushButton>("BitBtn3")->click();
+  QCOMPARE(reloads, 1);
+  QVERIFY(f.dialog().isVisible()); // Apply leaves the dialog open
+  QCOMPARE(IniReadString("DOSSIERS", "ROOT", QString(), f.state.IniFile), root);
+  f.child<QPushButton>("BitBtn1")->click();
+  QVERIFY(!f.dialog().isVisible());
+  // Closing loads the settings: the root and its three folders now exist.
+  QVERIFY2(f.prompter.errors.isEmpty(), qPrintable(f.prompter.errors.join('\n')));
+  QCOMPARE(f.state.DOS_DATA, root + "/data");
+  for (const char* sub : {"/data", "/conf", "/help"})
+    QVERIFY(QFileInfo(root + sub).isDir());
+}
+
+void TestOptionsDialog::closeWithoutApplyRestoresTheSavedFolders() {
+  Fixture f;
+  QVERIFY(f.ready);
+  const QString saved = IniReadString("DOSSIERS", "DATA", QString(), f.state.IniFile);
+  QCOMPARE(saved, QDir::homePath() + "/ROOT/DATA");
+  f.dialog().show();
+  f.child<QLineEdit>("JvDirectoryEdit1")->setText("/srv/ailleurs");
+  QCOMPARE(f.state.DOS_DATA, QStringLiteral("/srv/ailleurs/data"));
+  f.dialog().close();
+  QCOMPARE(f.state.DOS_DATA, saved);
+  QCOMPARE(f.state.DOS_ROOT, QDir::homePath() + "/ROOT");
+  // The list keeps what it showed until the field changes again.
+  QCOMPARE(f.dialog().rowValue(2), QStringLiteral("/srv/ailleurs/data"));
+}
+
+void TestOptionsDialog::failedApplyShowsTheError() {
+  Fixture f;
+  QVERIFY(f.ready);
+  QTemporaryDir dir;
+  f.state.IniFile = dir.filePath("missing/q.INI");
+  int reloads = 0;
+  f.dialog().setAfterApply([&] { ++reloads; });
+  f.child<QPushButton>("BitBtn3")->click();
+  QCOMPARE(f.prompter.errors.size(), 1);
+  QVERIFY(f.prompter.errors[0].startsWith(QString::fromUtf8("Impossible d'écrire dans")));
+  QCOMPARE(reloads, 0);
+}
+
+QTEST_MAIN(TestOptionsDialog)
+#include "test_options_dialog.moc"
