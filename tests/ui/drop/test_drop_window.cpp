@@ -204,9 +204,7 @@ void TestDropWindow::dropOfOneFile() {
   QVERIFY(f->prompter.messages.isEmpty());
   // The clipboard is emptied so an old copy is not taken for the patient.
   QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
-  auto* caption = f->context.viewer->findChild<QLabel*>(QStringLiteral("JvCaptionDOC"));
-  QVERIFY(caption);
-  QCOMPARE(caption->text(), name);
+  QCOMPARE(f->context.viewer->documentCaption(), name);
 }
 
 void TestDropWindow::dropOfThreeFilesTakesTheFirst() {
