@@ -2,20 +2,36 @@
 
 #include "core/common/result.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPrinter>
+#include <QStringList>
+
+#include <memory>
 
 struct AppContext;
+class AviDisplay;
+class DocumentDisplay;
+class ImageDisplay;
+class PdfDisplay;
+class QAction;
+class QFrame;
 class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 class QTextEdit;
-class QStatusBar;
+class QTimer;
+class QVBoxLayout;
+class RichTextPanel;
 
-// The working window: the document on the right, identity entry, found
-// folders and filing on the left (Panel1). Created once, hidden between
-// documents.
+// The working window: the document on the right (JvCaptionDOC), identity
+// entry, found folders and filing on the left (Panel1). Created once, hidden
+// between documents; closing it saves its settings and hides it.
 class TFrm_VISUDOC : public QMainWindow {
   Q_OBJECT
 public:
   explicit TFrm_VISUDOC(AppContext& context, QWidget* parent = nullptr);
+  ~TFrm_VISUDOC() override;
 
   // The intake calls these before a display action.
   void setDocumentCaption(const QString& caption); // JvCaptionDOC
@@ -25,6 +41,40 @@ public:
 
   // Shows the window non-modally, or brings it to the front.
   void showViewer();
+
+  // What the caption panel and the status bar show.
+  QString documentCaption() const;
+  QString statusPanel(int index) const;
+
+  // The left column, empty, for the identity entry, the found folders and the
+  // filing buttons; btn_Cancel sits at its bottom.
+  QFrame* panel1() const { return m_panel1; }
+  QVBoxLayout* panel1Layout() const { return m_panel1Layout; }
+
+  // The main menu's and the popup's actions by objectName (Get_NOM,
+  // Sauve_INDEX, PRENOMS_EDIT, Imprimer, …). Those of later windows start
+  // disabled; whoever builds them connects and enables them.
+  QAction* menuAction(const QString& name) const;
+
+  RichTextPanel* richTextPanel() const { return m_richPanel; }
+  PdfDisplay* pdfDisplay() const { return m_pdf.get(); }
+  ImageDisplay* imageDisplay() const { return m_image.get(); }
+  AviDisplay* aviDisplay() const { return m_avi.get(); }
+  QPlainTextEdit* memo() const { return m_memo; }
+  QTimer* timer() const { return m_timer; }
+
+  // The first names of PRENOMS.TXT (the identity panel's list) and the "@"
+  // folders of the data folder, as read at creation.
+  QStringList& prenoms() { return m_prenoms; }
+  const QStringList& subFolders() const { return m_subFolders; }
+  bool subFolderFlag() const { return m_sousDos; }
+
+  // Prints the rich edit's displayed lines on the given printer (Imprimer
+  // after its dialog); errors go to the error box and are returned.
+  Result printTo(QPrinter& printer);
+  QPrinter& printer() { return m_printer; }
+
+  Result INI_SAVE();
 
 public slots:
   // The seven displays. Each shows DocPath (AFFICHE_RTF the pasted text while
@@ -37,8 +87,63 @@ public slots:
   Result AFFICHE_IMAGE();
   Result AFFICHE_AVI();
 
+  void Imprimer();
+  void Imprimant_setup();
+  void AFF_ScreenHeight();
+  // A second start of the program was refused; the running one says so.
+  void notifyAlreadyRunning();
+
+signals:
+  // Ctrl+Enter released anywhere in the window (DOC_CreerRanger).
+  void ctrlEnterReleased();
+  // Esc typed anywhere in the window, before the focused control sees it.
+  void escapeTyped();
+  // The window was shown (the identity fields are emptied then).
+  void shown();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void buildMenu();
+  void buildDocumentArea(QWidget* parent);
+  QAction* addMenuAction(QWidget* menu, const QString& name, const QString& caption,
+                         const QKeySequence& key = {}, bool enabled = true);
+  Result showDisplay(DocumentDisplay& display, const QList<QWidget*>& hidden,
+                     const QString& caption);
+  QList<QWidget*> richHidden() const;
+  void INI_GET();
+  void listSubFolders();
+  Result loadRich(const QString& path);
+
   AppContext& m_context;
+  QFrame* m_panel1 = nullptr;
+  QVBoxLayout* m_panel1Layout = nullptr;
+  QPushButton* m_cancel = nullptr;
+  QFrame* m_captionPanel = nullptr;
   QLabel* m_caption = nullptr;
-  QTextEdit* m_richEdit = nullptr;
+  QWidget* m_area = nullptr;
+  QPlainTextEdit* m_memo = nullptr;
+  QLabel* m_status[3] = {nullptr, nullptr, nullptr};
+  QTimer* m_timer = nullptr;
+  QTimer* m_pdfReload = nullptr;
+  RichTextPanel* m_richPanel = nullptr;
+  QWidget* m_web = nullptr;
+  std::unique_ptr<DocumentDisplay> m_text;
+  std::unique_ptr<DocumentDisplay> m_rtf;
+  std::unique_ptr<DocumentDisplay> m_html;
+  std::unique_ptr<PdfDisplay> m_pdf;
+  std::unique_ptr<ImageDisplay> m_image;
+  std::unique_ptr<AviDisplay> m_avi;
+  QHash<QString, QAction*> m_menuActions;
+  QPrinter m_printer;
+  QStringList m_prenoms;
+  bool m_prenomsReadable = true;
+  QStringList m_subFolders;
+  bool m_sousDos = false;
 };

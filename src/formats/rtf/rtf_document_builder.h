@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextListFormat>
+
+class QImage;
+class QTextDocument;
+class QTextList;
+class QTextTable;
+
+// Lays out what the RTF parser finds into a QTextDocument through a cursor:
+// paragraphs, list membership, table cells and pictures. Tables grow as
+// cells and rows arrive, since RTF never says their size up front.
+class RtfDocumentBuilder {
+public:
+  // A paragraph's list: lists with the same key share numbering.
+  struct ListRef {
+    qint64 key = 0; // 0: not in a list
+    QTextListFormat format;
+  };
+
+  explicit RtfDocumentBuilder(QTextDocument* document);
+
+  // Cell right edges (twips) of the row being defined, for new tables.
+  void setRowEdges(const QList<int>& edges) { m_edges = edges; }
+
+  void insertText(const QString& text, const QTextCharFormat& format, bool inTable);
+  void insertImage(const QImage& image, double width, double height, bool inTable);
+  void endParagraph(const QTextBlockFormat& block, const ListRef& list, const QTextCharFormat& next,
+                    bool inTable);
+  void endCell(const QTextBlockFormat& block, const ListRef& list, const QTextCharFormat& chars);
+  void endRow();
+  // Gives the last paragraph its format; no further content follows.
+  void finish(const QTextBlockFormat& block, const ListRef& list, const QTextCharFormat& chars);
+
+private:
+  void place(bool inTable);
+  void startTable();
+  void leaveTable();
+  void applyBlock(const QTextBlockFormat& block, const ListRef& list);
+
+  QTextDocument* m_document;
+  QTextCursor m_cursor;
+  QList<int> m_edges;
+  QTextTable* m_table = nullptr;
+  int m_row = 0;
+  int m_cellsEnded = 0; // cells closed in the current row
+  int m_placedCol = -1; // column the cursor stands in, -1 before placing
+  bool m_rowPending = false;
+  QHash<qint64, QTextList*> m_lists;
+  int m_images = 0;
+};

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "formats/rtf/rtf_document_builder.h"
+#include "formats/rtf/rtf_reader.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTextCharFormat>
+
+#include <memory>
+#include <vector>
+
+class QTextDocument;
+
+namespace rtfparse {
+
+// What the bytes of the current group mean.
+enum class Dest : quint8 {
+  Body,
+  Skip,
+  FontTable,
+  ColorTable,
+  Pict,
+  ListTable,
+  List,
+  ListLevel,
+  LevelText,
+  ListOverrideTable,
+  ListOverride,
+  Pn,
+};
+
+struct CharProps {
+  int font = -1;
+  int halfPoints = 24;
+  int fg = 0;
+  int bg = 0;
+  int vertical = 0; // 1: superscript, 2: subscript
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  bool hidden = false;
+  bool operator==(const CharProps&) const = default;
+};
+
+enum class PnKind : quint8 {
+  None,
+  Bullet,
+  Decimal,
+  UpperAlpha,
+  LowerAlpha,
+  UpperRoman,
+  LowerRoman
+};
+
+struct ParaProps {
+  int align = 0; // 0 left, 1 centre, 2 right, 3 justified
+  int li = 0;
+  int ri = 0;
+  int fi = 0;
+  int sb = 0;
+  int sa = 0;
+  int ls = 0;
+  int ilvl = 0;
+  PnKind pn = PnKind::None;
+  int pnLevel = 0;
+  bool inTable = false;
+  bool pageBreakBefore = false;
+};
+
+struct Group {
+  CharProps chr;
+  ParaProps para;
+  Dest dest = Dest::Body;
+  int uc = 1;
+  const char16_t* codePage = nullptr;
+  bool ownsSink = false;
+  RtfHeaderKind headerKind = RtfHeaderKind::Header;
+};
+
+struct FontEntry {
+  QString name;
+  const char16_t* codePage = nullptr;
+};
+
+struct ListLevelDef {
+  int nfc = 0;
+  QString text;
+};
+
+struct ListDef {
+  int id = 0;
+  std::vector<ListLevelDef> levels;
+};
+
+struct Picture {
+  enum Kind { None, Png, Jpeg, Other } kind = None;
+  QByteArray data;
+  int nibble = -1;
+  bool tooBig = false;
+  int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+};
+
+// The body and each header or footer are laid out in their own document.
+struct Sink {
+  std::unique_ptr<QTextDocument> ownDocument;
+  RtfDocumentBuilder builder;
+  QString pending;
+  bool pendingBreak = false;
+  qint64 pnList = 0; // the old-style list running in this part
+  int pnKind = 0;
+  explicit Sink(QTextDocument* document) : builder(document) {}
+};
+
+// The RTF state machine: fed tokens by the reader, it keeps the group stack
+// and the tables of the file header, and drives the document builder.
+class RtfParser {
+public:
+  RtfParser(QTextDocument* document, RtfReadResult* result);
+  ~RtfParser();
+
+  void pushGroup();
+  void popGroup();
+  void text(const char* bytes, qsizetype length);
+  void byte(unsigned char value);
+  void symbol(char c);
+  void word(const char* name, int param, bool hasParam);
+  void binary(const char* bytes, qsizetype length);
+  void setMaxPictureBytes(qsizetype bytes) { m_maxPicture = bytes; }
+  void finish();
+
+private:
+  Group& top() { return m_groups.back(); }
+  Sink& sink() { return *m_sinks.back(); }
+  void flush();
+  void appendChar(char16_t c);
+  void appendUnicode(int value);
+  const QTextCharFormat& charFormat();
+  QTextBlockFormat blockFormat(const ParaProps& para) const;
+  RtfDocumentBuilder::ListRef listRef(const ParaProps& para);
+  void endParagraph();
+  void setFont(int font);
+  void startHeader(RtfHeaderKind kind);
+  void endHeader(RtfHeaderKind kind, const ParaProps& para);
+  void endPicture();
+  void finishBody(const ParaProps& para);
+  bool bodyWord(int id, int param, bool hasParam);
+
+  std::vector<Group> m_groups;
+  std::vector<std::unique_ptr<Sink>> m_sinks;
+  RtfReadResult* m_result;
+  int m_skip = 0; // characters still to drop after \uN
+  bool m_star = false;
+  int m_ansiCodePage = 1252;
+  const char16_t* m_ansiTable = nullptr;
+  int m_defaultFont = -1;
+
+  QHash<int, FontEntry> m_fonts;
+  int m_fontBeingRead = -1;
+  int m_fontCharset = -1;
+  int m_fontCodePage = 0;
+  QString m_fontName;
+  QList<QColor> m_colors;
+  int m_red = 0, m_green = 0, m_blue = 0;
+  bool m_colorSet = false;
+
+  std::vector<ListDef> m_listDefs;
+  QHash<int, int> m_overrides; // \ls number to \listid
+  int m_overrideId = 0, m_overrideLs = 0;
+
+  QList<int> m_rowEdges;
+  Picture m_picture;
+  qsizetype m_maxPicture = 32 * 1024 * 1024;
+
+  CharProps m_cachedProps;
+  QTextCharFormat m_cachedFormat;
+  bool m_cacheValid = false;
+  bool m_finished = false;
+  qint64 m_pnLists = 0;
+};
+
+} // namespace rtfparse

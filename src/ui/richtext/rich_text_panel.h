@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+
+class Prompter;
+class QAction;
+class QComboBox;
+class QMenu;
+class QToolBar;
+class RichEdit;
+
+// Panel_RTF: the formatting toolbar ToolBar1 above RichEdit1, the edit and
+// format actions (ActionList2) and the popup Popup_RTF.
+class RichTextPanel : public QFrame {
+  Q_OBJECT
+public:
+  RichTextPanel(Prompter& prompter, QWidget* parent = nullptr);
+
+  RichEdit* richEdit() const { return m_edit; }
+  // By objectName: RichEditBold1 … EditSelectAll1, RTF_Plain.
+  QAction* action(const QString& name) const { return m_actions.value(name); }
+  QMenu* popup() const { return m_popup; }
+
+  // Fills Popup_RTF: the capture items first (Nom, Le NOM, Prénom, Date de
+  // naissance, Préfixe), the edit items, the style reset, then Imprimer.
+  void buildPopup(const QList<QAction*>& captureActions, QAction* print);
+
+  // FillFontList: the fonts the printer can print, which on this system are
+  // the installed fonts; then "Arial".
+  void FillFontList();
+
+  // The toolbar handlers.
+  void PolicesChange();
+  void ComboBox1Change();
+  void ColorBox1Click(int index);
+  void RTF_PlainExecute();
+
+  // Brings the check states and the edit actions up to date.
+  void updateActions();
+
+private:
+  QAction* addAction(const QString& name, const QString& caption, const QString& hint,
+                     const QKeySequence& key, bool checkable);
+  void buildToolBar();
+  QWidget* focusedEdit() const;
+
+  Prompter& m_prompter;
+  RichEdit* m_edit = nullptr;
+  QToolBar* m_toolBar = nullptr;
+  QComboBox* m_fonts = nullptr;
+  QComboBox* m_sizes = nullptr;
+  QComboBox* m_colours = nullptr;
+  QMenu* m_popup = nullptr;
+  QHash<QString, QAction*> m_actions;
+};

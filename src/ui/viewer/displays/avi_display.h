@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/viewer/displays/document_display.h"
+
+#include <QObject>
+
+class Prompter;
+class QMediaPlayer;
+class QVideoWidget;
+
+// AFFICHE_AVI: the clip played from its first to its last frame, again and
+// again, without sound (the clips are ultrasound loops). The player decodes
+// in the background; a clip it cannot read is reported when it finds out.
+class AviDisplay final : public QObject, public DocumentDisplay {
+  Q_OBJECT
+public:
+  AviDisplay(Prompter& prompter, QWidget* parent);
+  QWidget* widget() const override;
+  Result load(const QString& path) override;
+  void stop();
+
+  QMediaPlayer* player() const { return m_player; }
+
+private:
+  Prompter& m_prompter;
+  QMediaPlayer* m_player = nullptr;
+  QVideoWidget* m_video = nullptr;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/common/result.h"
+
+#include <QString>
+
+class QWidget;
+
+// One kind of document shown in the viewer's document area. The window hides
+// and shows the widgets; a display only knows how to put a file into its own.
+class DocumentDisplay {
+public:
+  virtual ~DocumentDisplay() = default;
+  // The widget brought to the front when this display is chosen.
+  virtual QWidget* widget() const = 0;
+  // Loads the file; a failure carries the text for the error box.
+  virtual Result load(const QString& path) = 0;
+};

@@ -1,0 +1,485 @@
+#include "viewer_fixture.h"
+
+#include "core/ini/ut_ini.h"
+#include "ui/richtext/rich_edit.h"
+#include "ui/richtext/rich_text_panel.h"
+#include "ui/viewer/displays/image_display.h"
+#include "ui/viewer/displays/pdf_display.h"
+#include "ui/viewer/displays/pdf_text_view.h"
+#include "ui/web/safe_text_browser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+using Action = Result (TFrm_VISUDOC::*)();
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+const QStringList kDisplays = {QStringLiteral("Panel_RTF"), QStringLiteral("WebBrowser1"),
+                               QStringLiteral("AcroPDF1"), QStringLiteral("Panel_image"),
+                               QStringLiteral("JvAnimate1")};
+
+QWidget* child(TFrm_VISUDOC& viewer, const QString& name) {
+  return viewer.findChild<QWidget*>(name);
+}
+
+// Makes the fixture for a file name from its extension.
+void makeFixture(ViewerHarness& h, const QString& name) {
+  const QString path = h.path(name);
+  const QString ext = name.section(QLatin1Char('.'), -1).toLower();
+  if (ext == QLatin1String("txt"))
+    writeFile(path, "Compte rendu\r\nPatiente : H\xe9l\xe8ne DUPONT\r\n");
+  else if (ext == QLatin1String("rtf"))
+    writeFile(path, "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
+  else if (ext == QLatin1String("doc"))
+    writeFile(path, "not really word");
+  else if (ext == QLatin1String("html"))
+    writeFile(path, "<html><body><h1>Résultats</h1><p>Madame DUPONT</p>"
+                    "<img src=\"http://example.invalid/track.png\"></body></html>");
+  else if (ext == QLatin1String("eml"))
+    writeFile(path,
+              "From: Dr Martin <martin@example.invalid>\r\nTo: cabinet@example.invalid\r\n"
+              "Subject: Compte rendu DUPONT\r\nDate: Tue, 1 Feb 2011 09:03:04 +0100\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\n\r\nBonjour, voici le compte rendu.\r\n");
+  else if (ext == QLatin1String("pdf"))
+    writePdf(path, {{QStringLiteral("Bonjour Madame DUPONT")}});
+  else if (ext == QLatin1String("jpg") || ext == QLatin1String("png") ||
+           ext == QLatin1String("bmp"))
+    stripes(64, 48).save(path);
+  else if (ext == QLatin1String("avi"))
+    writeFile(path, mjpegAvi(64, 48, 10, 10));
+}
+} // namespace
+
+class TestViewer : public QObject {
+  Q_OBJECT
+private slots:
+  void eachActionShowsItsDisplay_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("front");
+    QTest::newRow("text") << "note.txt" << &TFrm_VISUDOC::AFFICHE_TEXTE << "TEXTE BRUT"
+                          << "Panel_RTF";
+    QTest::newRow("rtf") << "lettre.rtf" << &TFrm_VISUDOC::AFFICHE_RTF << "TEXTE BRUT"
+                         << "Panel_RTF";
+    QTest::newRow("doc") << "lettre.doc" << &TFrm_VISUDOC::AFFICHE_DOC << "DOCT"
+                         << "Panel_RTF";
+    QTest::newRow("html") << "page.html" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB"
+                          << "WebBrowser1";
+    QTest::newRow("eml") << "mail.eml" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB"
+                         << "WebBrowser1";
+    QTest::newRow("pdf") << "scan.pdf" << &TFrm_VISUDOC::AFFICHE_PDF << "PDF"
+                         << "AcroPDF1";
+    QTest::newRow("jpg") << "echo.jpg" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+                         << "Panel_image";
+    QTest::newRow("png") << "echo.png" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+                         << "Panel_image";
+    QTest::newRow("bmp") << "echo.bmp" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+                         << "Panel_image";
+    // A clip leaves the caption as the previous display set it.
+    QTest::newRow("avi") << "clip.avi" << &TFrm_VISUDOC::AFFICHE_AVI << "Aperçu"
+                         << "JvAnimate1";
+  }
+  void eachActionShowsItsDisplay() {
+    QFETCH(QString, file);
+    QFETCH(Action, action);
+    QFETCH(QString, caption);
+    QFETCH(QString, front);
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    viewer.show();
+    makeFixture(h, file);
+    h.setDocument(file);
+    viewer.prepareDisplays();
+    const Result result = (viewer.*action)();
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(viewer.windowTitle(), caption);
+    for (const QString& name : kDisplays) {
+      QWidget* w = child(viewer, name);
+      QVERIFY2(w, qPrintable(name));
+      QCOMPARE(w->isVisible(), name == front);
+    }
+    QVERIFY(!viewer.memo()->isVisible());
+    QVERIFY(h.prompter.errors.isEmpty());
+    if (front == QLatin1String("Panel_RTF")) {
+      const QString text = viewer.richEdit()->toPlainText();
+      QVERIFY2(text.contains(QStringLiteral("DUPONT")) || text.contains(QStringLiteral("MARTIN")),
+               qPrintable(text));
+    }
+    if (file.endsWith(QLatin1String(".doc"))) {
+      // The converted file is the current document from now on.
+      QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.RTF")));
+      QCOMPARE(h.word->calls, QStringList{h.path(file)});
+    }
+  }
+
+  void failuresLeaveTheErrorForTheIntake_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes"); // empty: the file is missing
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("message");
+    const QByteArray none;
+    QTest::newRow("missing text") << "absent.txt" << none << &TFrm_VISUDOC::AFFICHE_TEXTE
+                                  << "Le fichier spécifié est introuvable.";
+    QTest::newRow("missing rtf") << "absent.rtf" << none << &TFrm_VISUDOC::AFFICHE_RTF
+                                 << "Le fichier spécifié est introuvable.";
+    QTest::newRow("missing pdf") << "absent.pdf" << none << &TFrm_VISUDOC::AFFICHE_PDF
+                                 << "Le fichier spécifié est introuvable.";
+    QTest::newRow("missing image") << "absent.jpg" << none << &TFrm_VISUDOC::AFFICHE_IMAGE
+                                   << "Le fichier spécifié est introuvable.";
+    QTest::newRow("missing clip") << "absent.avi" << none << &TFrm_VISUDOC::AFFICHE_AVI
+                                  << "Le fichier spécifié est introuvable.";
+    QTest::newRow("missing page") << "absent.htm" << none << &TFrm_VISUDOC::AFFICHE_HTML
+                                  << "Le fichier spécifié est introuvable.";
+    QTest::newRow("broken picture") << "broken.jpg" << QByteArray("this is no picture at all")
+                                    << &TFrm_VISUDOC::AFFICHE_IMAGE << "Image illisible";
+    QTest::newRow("bitmap bomb") << "bomb.bmp" << bombBitmap() << &TFrm_VISUDOC::AFFICHE_IMAGE
+                                 << "Image illisible";
+    QTest::newRow("png bomb") << "bomb.png" << bombPng() << &TFrm_VISUDOC::AFFICHE_IMAGE
+                              << "50000 × 50000 points, trop grande";
+    QTest::newRow("not a pdf") << "broken.pdf" << QByteArray("%PDF-1.4\n% nothing else\n")
+                               << &TFrm_VISUDOC::AFFICHE_PDF << PdfDisplay::errorMessage();
+  }
+  void failuresLeaveTheErrorForTheIntake() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Action, action);
+    QFETCH(QString, message);
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    if (!bytes.isEmpty())
+      writeFile(h.path(file), bytes);
+    h.setDocument(file);
+    QElapsedTimer timer;
+    timer.start();
+    const Result result = (viewer.*action)();
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains(message), qPrintable(result.error()));
+    QVERIFY(timer.elapsed() < 5000); // refused, not decoded
+    QVERIFY(!viewer.isVisible());
+  }
+
+  void truncatedPdfIsRefused() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    writePdf(h.path(QStringLiteral("full.pdf")), {{QStringLiteral("Bonjour")}});
+    QFile full(h.path(QStringLiteral("full.pdf")));
+    QVERIFY(full.open(QIODevice::ReadOnly));
+    writeFile(h.path(QStringLiteral("cut.pdf")), full.read(60));
+    h.setDocument(QStringLiteral("cut.pdf"));
+    const Result result = viewer.AFFICHE_PDF();
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error(),
+             QStringLiteral("procedure TFrm_VISUDOC.AcroPDF1Error(Sender: TObject)"));
+  }
+
+  void textShowsCharactersAsTheyAre() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    // An RTF stored as .TXT shows its control words; Windows-1252 accents
+    // are read as such.
+    writeFile(h.path(QStringLiteral("lettre.txt")), "{\\rtf1\\ansi {\\b Gras} \xe9t\xe9}");
+    h.setDocument(QStringLiteral("lettre.txt"));
+    QVERIFY(viewer.AFFICHE_TEXTE().ok());
+    QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("{\\rtf1\\ansi {\\b Gras} été}"));
+    // A plain text stored as .RTF is shown as text by the rich display.
+    writeFile(h.path(QStringLiteral("plain.rtf")), "Simple note\r\nsecond line");
+    h.setDocument(QStringLiteral("plain.rtf"));
+    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Simple note\nsecond line"));
+    // And RTF under .RTF is interpreted.
+    writeFile(h.path(QStringLiteral("rich.rtf")),
+              "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
+    h.setDocument(QStringLiteral("rich.rtf"));
+    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QVERIFY(
+        viewer.richEdit()->toPlainText().startsWith(QStringLiteral("Lettre du Docteur MARTIN")));
+    QTextCursor cursor(viewer.richEdit()->document());
+    cursor.setPosition(13); // inside "Docteur"
+    QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+  }
+
+  void pasteKeepsWhatWasPasted() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    h.state.DocSource = 1;
+    h.state.DocPath = h.path(QStringLiteral("moved-away.pdf"));
+    viewer.richEdit()->setHtml(QStringLiteral("<b>Collé</b> depuis le logiciel"));
+    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Collé depuis le logiciel"));
+    QVERIFY(child(viewer, QStringLiteral("Panel_RTF"))->isVisibleTo(&viewer));
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("TEXTE BRUT"));
+  }
+
+  void wordConversionFailureEndsTheAction() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    h.word->failure = QStringLiteral("La conversion des documents Word n'est pas disponible");
+    writeFile(h.path(QStringLiteral("lettre.doc")), "x");
+    h.setDocument(QStringLiteral("lettre.doc"));
+    const Result result = viewer.AFFICHE_DOC();
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error(), h.word->failure);
+    QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.doc")));
+  }
+
+  void webPagesFetchNothing() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    makeFixture(h, QStringLiteral("page.html"));
+    h.setDocument(QStringLiteral("page.html"));
+    QVERIFY(viewer.AFFICHE_HTML().ok());
+    auto* browser = viewer.findChild<SafeTextBrowser*>(QStringLiteral("WebBrowser1"));
+    QVERIFY(browser);
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Madame DUPONT")));
+    // The remote picture is refused: asked for, it comes back empty.
+    const QVariant remote = browser->loadResource(
+        QTextDocument::ImageResource, QUrl(QStringLiteral("http://example.invalid/track.png")));
+    QVERIFY(!remote.isValid() || remote.toByteArray().isEmpty());
+  }
+
+  void pdfSelectionIsCopied() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    writePdf(h.path(QStringLiteral("lettre.pdf")),
+             {{QStringLiteral("Bonjour Madame DUPONT"), QStringLiteral("née le 12/03/1975")}});
+    h.setDocument(QStringLiteral("lettre.pdf"));
+    viewer.resize(1000, 800);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.AFFICHE_PDF().ok());
+    QApplication::processEvents();
+    PdfTextView* view = viewer.pdfDisplay()->view();
+    QPdfDocument* doc = viewer.pdfDisplay()->document();
+    const QString all = doc->getAllText(0).text();
+    const int start = int(all.indexOf(QStringLiteral("Madame")));
+    const int end = int(all.indexOf(QStringLiteral("DUPONT"))) + 5;
+    QVERIFY(start >= 0);
+    const QRectF first = doc->getSelectionAtIndex(0, start, 1).boundingRectangle();
+    const QRectF last = doc->getSelectionAtIndex(0, end, 1).boundingRectangle();
+    const QPoint from = view->mapFromPage(0, first.center()).toPoint();
+    const QPoint to = view->mapFromPage(0, last.center()).toPoint();
+    QVERIFY(view->viewport()->rect().contains(from));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), (from + to) / 2);
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(view->selectedText(), QStringLiteral("Madame DUPONT"));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Madame DUPONT"));
+
+    // A press beside the text takes the nearest character: from the left
+    // margin to past the line's end selects the whole line.
+    const QRectF lineStart = doc->getSelectionAtIndex(0, 0, 1).boundingRectangle();
+    const QPoint margin =
+        view->mapFromPage(0, QPointF(lineStart.left() - 30, lineStart.center().y())).toPoint();
+    const QPoint beyond =
+        view->mapFromPage(0, QPointF(last.right() + 60, last.center().y())).toPoint();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, margin);
+    QTest::mouseMove(view->viewport(), beyond);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, beyond);
+    QCOMPARE(view->selectedText().trimmed(), QStringLiteral("Bonjour Madame DUPONT"));
+  }
+
+  void pdfResizeKeepsThePlace() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    QList<QStringList> pages;
+    for (int i = 1; i <= 6; ++i)
+      pages << QStringList{QStringLiteral("Page %1").arg(i)};
+    writePdf(h.path(QStringLiteral("long.pdf")), pages);
+    h.setDocument(QStringLiteral("long.pdf"));
+    viewer.resize(900, 700);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.AFFICHE_PDF().ok());
+    QApplication::processEvents();
+    PdfTextView* view = viewer.pdfDisplay()->view();
+    // Scroll to the middle of the fourth page.
+    const QRectF fourth = view->pageRectInViewport(3);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() +
+                                        int(fourth.top() + fourth.height() / 2));
+    QPointF before;
+    QCOMPARE(view->pageAt(QPointF(0, 0), &before), 3);
+    viewer.resize(1200, 800);
+    QTRY_VERIFY(view->pageRectInViewport(0).width() > fourth.width());
+    QApplication::processEvents();
+    QPointF after;
+    QCOMPARE(view->pageAt(QPointF(0, 0), &after), 3);
+    QVERIFY2(qAbs(after.y() - before.y()) < 5,
+             qPrintable(QStringLiteral("%1 → %2").arg(before.y()).arg(after.y())));
+  }
+
+  void ctrlWheelZooms() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    writePdf(h.path(QStringLiteral("z.pdf")), {{QStringLiteral("Zoom")}});
+    h.setDocument(QStringLiteral("z.pdf"));
+    viewer.show();
+    QVERIFY(viewer.AFFICHE_PDF().ok());
+    PdfTextView* view = viewer.pdfDisplay()->view();
+    const qreal before = view->pageRectInViewport(0).width();
+    QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), {},
+                      QPoint(0, 240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    QVERIFY(view->pageRectInViewport(0).width() > before * 1.2);
+  }
+
+  void imagePopupStartsStretchedAndUnchecked() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    makeFixture(h, QStringLiteral("echo.png"));
+    h.setDocument(QStringLiteral("echo.png"));
+    QVERIFY(viewer.AFFICHE_IMAGE().ok());
+    ImageDisplay* image = viewer.imageDisplay();
+    auto* stretch = image->popup()->findChild<QAction*>(QStringLiteral("chk_Stretch"));
+    QVERIFY(stretch);
+    QStringList items;
+    for (QAction* a : image->popup()->actions())
+      items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items, (QStringList{"Editer", "-", "Etirer"}));
+    QVERIFY(image->imageView()->stretch());
+    QVERIFY(!stretch->isChecked());
+    stretch->trigger(); // the first click changes nothing visible
+    QVERIFY(stretch->isChecked());
+    QVERIFY(image->imageView()->stretch());
+    stretch->trigger();
+    QVERIFY(!image->imageView()->stretch());
+    image->popup()->findChild<QAction*>(QStringLiteral("Editer"))->trigger();
+    QCOMPARE(h.shell->opened, QStringList{h.state.DocPath});
+  }
+
+  void mainMenuHasEveryItem() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    struct Item {
+      const char* name;
+      const char* caption;
+      QKeySequence key;
+      bool enabled;
+    };
+    const Item items[] = {
+        {"Show_FrmOptions", "&Localiser le dossier ROOT", {}, false},
+        {"Sauve_INDEX", "Reconstruire l'&Index pour ce dossier", {}, false},
+        {"Imprimant_setup", "&Configurer l'impression", {}, true},
+        {"Imprimer", "&Imprimer", {}, true},
+        {"Fermer1", "&Fermer", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
+        {"PRENOMS_EDIT", "Editer la liste des &Prénoms", QKeySequence(Qt::CTRL | Qt::Key_P), false},
+        {"PREFIXES_EDIT", "Editer la liste de P&réfixes", {}, false},
+        {"AFF_ScreenHeight", "&Afficher sur toute la hauteur de l'écran", {}, true},
+        {"Get_NOM", "&Nom [F1]", QKeySequence(Qt::Key_F1), false},
+        {"Get_PRENOM", "&Prénom [F2]", QKeySequence(Qt::Key_F2), false},
+        {"get_DDN", "&Date de Naissance [F3]", QKeySequence(Qt::Key_F3), false},
+        {"get_PREFIX", "Préfi&xe", QKeySequence(Qt::Key_F4), false},
+    };
+    for (const Item& item : items) {
+      QAction* action = viewer.menuAction(QString::fromLatin1(item.name));
+      QVERIFY2(action, item.name);
+      QCOMPARE(action->text(), QString::fromUtf8(item.caption));
+      QCOMPARE(action->shortcut(), item.key);
+      QCOMPARE(action->isEnabled(), item.enabled);
+    }
+    QStringList top;
+    for (QAction* a : viewer.menuBar()->actions())
+      top << a->text();
+    QCOMPARE(top, (QStringList{"&Fichier", "&Editer", "&Afficher", "&Nom [F1]", "&Prénom [F2]",
+                               "&Date de Naissance [F3]", "Préfi&xe"}));
+    QCOMPARE(viewer.menuBar()->objectName(), QStringLiteral("MainMenu1"));
+    QCOMPARE(child(viewer, QStringLiteral("Panel1"))->width(), 257);
+  }
+
+  void settingsAndListsOutliveTheWindow() {
+    ViewerHarness h;
+    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("@zeta"));
+    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("@Alpha"));
+    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("DUPONT Hélène 12-03-1975"));
+    writeFile(h.state.DOS_CONF + QStringLiteral("/PRENOMS.TXT"), "H\xe9l\xe8ne\r\nAnne-Sophie\r\n");
+    writeFile(h.state.DOS_CONF + QStringLiteral("/SOUS_DOSSIERS.TXT"), "@edited by hand\r\n");
+    QVERIFY(
+        IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), true, h.state.IniFile)
+            .ok());
+    QVERIFY(
+        SaveFormPosition(QStringLiteral("Frm_VISUDOC"), QRect(20, 30, 800, 600), h.state.IniFile)
+            .ok());
+    TFrm_VISUDOC& viewer = h.make();
+    QCOMPARE(viewer.prenoms(), (QStringList{"Hélène", "Anne-Sophie"}));
+    QCOMPARE(viewer.subFolders(), (QStringList{"@Alpha", "@zeta"}));
+    QVERIFY(viewer.subFolderFlag());
+    QCOMPARE(viewer.geometry().size(), QSize(800, 600));
+    viewer.prenoms() << QStringLiteral("Œuvrard");
+    viewer.show();
+    viewer.activateWindow();
+    QTRY_VERIFY(!viewer.subFolderFlag()); // activation clears it
+    QVERIFY(viewer.close());
+    QVERIFY(!viewer.isVisible());
+    QVERIFY(h.prompter.errors.isEmpty());
+    QCOMPARE(IniReadString(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"),
+                           QStringLiteral("?"), h.state.IniFile),
+             QStringLiteral("0"));
+    QFile subs(h.state.DOS_CONF + QStringLiteral("/SOUS_DOSSIERS.TXT"));
+    QVERIFY(subs.open(QIODevice::ReadOnly));
+    QCOMPARE(subs.readAll(), QByteArray("@Alpha\r\n@zeta\r\n"));
+    QFile names(h.state.DOS_CONF + QStringLiteral("/PRENOMS.TXT"));
+    QVERIFY(names.open(QIODevice::ReadOnly));
+    // Œ is outside Windows-1252's Latin-1 half but inside the code page.
+    QCOMPARE(names.readAll(), QByteArray("H\xe9l\xe8ne\r\nAnne-Sophie\r\n\x8cuvrard\r\n"));
+  }
+
+  void unwritableListKeepsTheWindowOpen() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    viewer.show();
+    // The configuration folder became a file: nothing can be written there.
+    QDir(h.state.DOS_CONF).removeRecursively();
+    writeFile(h.state.DOS_CONF, "not a folder");
+    QVERIFY(!viewer.close());
+    QVERIFY(viewer.isVisible());
+    QCOMPARE(h.prompter.errors.size(), 1);
+    QVERIFY(h.prompter.errors.first().startsWith(QStringLiteral("Impossible d'écrire dans")));
+  }
+
+  void keysOfTheWindow() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    QSignalSpy escapes(&viewer, &TFrm_VISUDOC::escapeTyped);
+    QSignalSpy ctrlEnter(&viewer, &TFrm_VISUDOC::ctrlEnterReleased);
+    viewer.richEdit()->setFocus();
+    QTest::keyClick(viewer.richEdit(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(ctrlEnter.count(), 1);
+    // Esc in the rich text runs the window's Esc handling; the rich text does
+    // not take it, so the cancel button closes the window.
+    QTest::keyClick(viewer.richEdit(), Qt::Key_Escape);
+    QCOMPARE(escapes.count(), 1);
+    QVERIFY(!viewer.isVisible());
+  }
+
+  void screenHeight() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    viewer.setGeometry(100, 200, 700, 400);
+    viewer.show();
+    viewer.menuAction(QStringLiteral("AFF_ScreenHeight"))->trigger();
+    const QRect work = viewer.screen()->availableGeometry();
+    QCOMPARE(viewer.frameGeometry().top(), work.top());
+    QCOMPARE(viewer.width(), 700);
+    QVERIFY(qAbs(viewer.frameGeometry().height() - work.height()) <= 2);
+  }
+};
+
+QTEST_MAIN(TestViewer)
+#include "test_viewer.moc"
