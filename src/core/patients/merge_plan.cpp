@@ -119,10 +119,14 @@ QString CopyProgram() {
 
 QStringList CopyArguments(const QString& sourcePath, const QString& targetPath) {
   // --no-target-directory merges the source's content into the existing
-  // target instead of making a sub-folder of it there.
+  // target instead of making a sub-folder of it there. A target document
+  // replaced by the source's of the same name is kept beside it as
+  // "name.~1~": two folders of one patient easily hold different documents
+  // under the same dated name, and neither may be lost.
   return {QStringLiteral("--recursive"),
           QStringLiteral("--verbose"),
           QStringLiteral("--force"),
+          QStringLiteral("--backup=numbered"),
           QStringLiteral("--preserve=timestamps"),
           QStringLiteral("--no-target-directory"),
           QStringLiteral("--"),

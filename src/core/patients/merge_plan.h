@@ -47,7 +47,8 @@ Result CheckMergeFolders(const QString& sourcePath, const QString& targetPath);
 // The copy program and its arguments: every file and sub-folder of the
 // source into the target at the same relative places, recursively, replacing
 // files of the same name without asking, keeping their times, one line per
-// item copied. Paths go as arguments, never through a shell.
+// item copied; a replaced file of the target is kept beside it under a
+// numbered backup name. Paths go as arguments, never through a shell.
 QString CopyProgram();
 QStringList CopyArguments(const QString& sourcePath, const QString& targetPath);
 

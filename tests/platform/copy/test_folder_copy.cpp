@@ -68,6 +68,8 @@ private slots:
     QCOMPARE(ReadFile(target + QStringLiteral("/same.txt")), QByteArray("from the source"));
     QCOMPARE(ReadFile(target + QStringLiteral("/écho/2002 'échographie'.jpg")), QByteArray("jpeg"));
     QCOMPARE(ReadFile(target + QStringLiteral("/own.txt")), QByteArray("own"));
+    // The replaced file of the target is kept beside it.
+    QCOMPARE(ReadFile(target + QStringLiteral("/same.txt.~1~")), QByteArray("target"));
     QVERIFY(!QFileInfo::exists(target + QStringLiteral("/DUPOND MARIE")));
     QCOMPARE(QFileInfo(target + QStringLiteral("/2001 lettre.pdf")).lastModified(), old);
     QVERIFY(VerifyMergeCopy(source, target).ok());

@@ -448,6 +448,8 @@ private slots:
     QCOMPARE(ReadFile(folder(QStringLiteral("C/lettre.pdf"))), QByteArray("lettre de B"));
     QCOMPARE(QFileInfo(folder(QStringLiteral("C/lettre.pdf"))).lastModified(), old);
     QCOMPARE(ReadFile(folder(QStringLiteral("C/same.txt"))), QByteArray("version de B"));
+    QCOMPARE(ReadFile(folder(QStringLiteral("C/same.txt.~1~"))),
+             QByteArray("version de C, plus longue"));
     QCOMPARE(ReadFile(folder(QStringLiteral("C/échos/2024/écho.jpg"))), QByteArray("jpeg"));
     QCOMPARE(ReadFile(folder(QStringLiteral("C/_INDEX.INI"))), QByteArray("[C]\r\n"));
 

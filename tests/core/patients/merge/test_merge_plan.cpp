@@ -63,8 +63,8 @@ private slots:
     const QString target = QStringLiteral("/data/-B");
     QCOMPARE(CopyProgram(), QStringLiteral("cp"));
     QCOMPARE(CopyArguments(source, target),
-             (QStringList{"--recursive", "--verbose", "--force", "--preserve=timestamps",
-                          "--no-target-directory", "--", source, target}));
+             (QStringList{"--recursive", "--verbose", "--force", "--backup=numbered",
+                          "--preserve=timestamps", "--no-target-directory", "--", source, target}));
   }
 
   void foldersCheckedBeforeAnything() {
