@@ -2,8 +2,8 @@
 #include "core/clock/clock.h"
 #include "core/ini/ut_ini.h"
 #include "platform/instance/single_instance.h"
+#include "recording_platform.h"
 #include "scripted_prompter.h"
-#include "shell_doubles.h"
 #include "ui/drop/tform1.h"
 #include "ui/options/tfrm_options.h"
 #include "ui/viewer/frm_visudoc.h"
@@ -27,7 +27,7 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
   ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
   {
     ScriptedPrompter prompter;
-    RecordingPlatform platform;
+    RecordingPlatform platform = MakeRecordingPlatform();
     StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
     start.run();
     GlobalState& state = start.state();
@@ -57,7 +57,7 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
     QCOMPARE(IniReadString("DOSSIERS", "CONF", QString(), state.IniFile), root + "/conf");
   }
   ScriptedPrompter prompter;
-  RecordingPlatform platform;
+  RecordingPlatform platform = MakeRecordingPlatform();
   StartSequence again(prompter, clock, platform.services, TrayIcon::Availability::Available);
   again.run();
   QVERIFY2(prompter.errors.isEmpty(), qPrintable(prompter.errors.join('\n')));
@@ -67,7 +67,7 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
 
 void TestStartSequence::secondStartHandsItsFileOver() {
   ScriptedPrompter prompter;
-  RecordingPlatform platform;
+  RecordingPlatform platform = MakeRecordingPlatform();
   ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
   StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
   start.run();
