@@ -2,7 +2,9 @@
 
 #include "platform/instance/single_instance.h"
 #include "ui/drop/tform1.h"
+#include "ui/filing/viewer_left_column.h"
 #include "ui/options/tfrm_options.h"
+#include "ui/prefix/tform_inputdlg.h"
 #include "ui/prompter/prompter.h"
 #include "ui/viewer/frm_visudoc.h"
 
@@ -16,6 +18,7 @@ StartSequence::~StartSequence() {
   // The windows go without their close handlers: quitting saves nothing.
   delete m_context.options;
   delete m_context.viewer;
+  delete m_context.prefixDialog;
   delete m_context.dropWindow;
 }
 
@@ -44,12 +47,13 @@ void StartSequence::createOtherWindows() {
   m_context.options = new Tfrm_OPTIONS(m_context);
   m_context.options->FormCreate();
 
-  // 4. The prefix dialog Tform_InputDLG comes here, created hidden, its
-  //    creation loading the choice lists from DOS_CONF; Apply in the options
-  //    dialog then reloads them:
-  //      m_context.prefixDialog = new Tform_InputDLG(m_context);
-  //      (an error of its creation shown through m_context.prompter.error)
-  //      m_context.options->setAfterApply([this] { m_context.prefixDialog->LISTES_GET(); });
+  // 4. The prefix dialog, hidden; its creation loads the choice lists from
+  //    DOS_CONF, and Apply in the options dialog reloads them. The viewer's
+  //    left column (identity, found folders, filing) needs it, so it goes in
+  //    now.
+  m_context.prefixDialog = new Tform_InputDLG(m_context);
+  m_context.options->setAfterApply([this] { m_context.prefixDialog->LISTES_GET(); });
+  InstallLeftColumn(*m_context.viewer, m_context);
 }
 
 void StartSequence::acceptHandOvers(SingleInstance& instance) {

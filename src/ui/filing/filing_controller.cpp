@@ -1,0 +1,199 @@
+#include "ui/filing/filing_controller.h"
+
+#include "core/filing/file_naming.h"
+#include "core/filing/file_operations.h"
+#include "core/patients/patient_folder.h"
+#include "core/patients/patient_index.h"
+#include "formats/rtf/rtf_writer.h"
+#include "ui/app_context.h"
+#include "ui/filing/viewer_hooks.h"
+#include "ui/folders/found_folders_panel.h"
+#include "ui/identity/clipboard_source.h"
+#include "ui/identity/date_field.h"
+#include "ui/identity/identity_panel.h"
+#include "ui/prefix/tform_inputdlg.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryFile>
+#include <QTextEdit>
+
+namespace {
+
+const QString kSelfMove = QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même");
+const QString kRangerError = QStringLiteral("ERR:RANGER_FichierPatientExecute =>");
+
+} // namespace
+
+FilingController::FilingController(AppContext& context, ViewerHooks& hooks,
+                                   ClipboardSource& clipboard, IdentityPanel& identity,
+                                   FoundFoldersPanel& folders, QObject* parent)
+    : QObject(parent), m_context(context), m_hooks(hooks), m_clipboard(clipboard),
+      m_identity(identity), m_folders(folders) {}
+
+void FilingController::CONSTRUIRE_FichierPatient() {
+  GlobalState& state = m_context.state;
+  if (m_hooks.setDocumentCaption)
+    m_hooks.setDocumentCaption(state.PatientFolder);
+  Tform_InputDLG* dialog = m_context.prefixDialog;
+  state.LastIdentity.BufNom = m_identity.nom()->currentText();
+  state.LastIdentity.BufPrenom = m_identity.prenom()->currentText();
+  state.LastIdentity.BufPrefixe = dialog ? dialog->prefixText() : QString();
+  if (!dialog)
+    return;
+  dialog->prepare();
+  dialog->exec();
+}
+
+Result FilingController::writePastedText(const QString& target) {
+  QTextEdit* edit = m_hooks.richEdit ? m_hooks.richEdit() : nullptr;
+  if (!edit)
+    return Result::failure(QStringLiteral("Aucun texte à enregistrer"));
+  // Written beside the target first, then moved into place: a file that
+  // appears meanwhile under the same name is never replaced.
+  QTemporaryFile temp(QFileInfo(target).absolutePath() + QStringLiteral("/.quorvane-XXXXXX.rtf"));
+  temp.setAutoRemove(true);
+  if (!temp.open())
+    return Result::failure(QStringLiteral("Impossible d'écrire le fichier ") + target +
+                           QLatin1Char('\r') + temp.errorString());
+  const QByteArray rtf = WriteRtf(*edit->document());
+  if (temp.write(rtf) != rtf.size() || !temp.flush())
+    return Result::failure(QStringLiteral("Impossible d'écrire le fichier ") + target +
+                           QLatin1Char('\r') + temp.errorString());
+  temp.close();
+  return MoveDocument(temp.fileName(), target);
+}
+
+void FilingController::DOC_MOVE_InList() {
+  GlobalState& state = m_context.state;
+  const QString folderName = m_folders.currentFolderName();
+  if (m_folders.list()->count() == 0 || folderName.isEmpty()) {
+    m_context.prompter.message(QStringLiteral("Pas de dossier sélectionné !!!"));
+    return;
+  }
+  m_folders.addToHistory(folderName);
+  state.PatientFolder =
+      CollapseDoubledSeparators(state.DOS_DATA + QStringLiteral("//") + folderName);
+
+  CONSTRUIRE_FichierPatient();
+  if (!state.FilingConfirmed)
+    return;
+  state.FilingConfirmed = false;
+
+  const qint64 sourceSize = FileSizeOf(state.DocPath);
+  state.DocNewName = CleanFileName(state.DocNewName);
+  // The cleaning can leave nothing of a name ("TEMP"): nothing is filed then.
+  if (Result r = CheckFileName(state.DocNewName); !r) {
+    m_context.prompter.message(r.error());
+    return;
+  }
+  const QString target = TargetPath(state.PatientFolder, state.DocNewName);
+
+  if (state.DocSource == 1) {
+    if (QFileInfo::exists(target)) {
+      m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
+      return;
+    }
+    if (Result r = writePastedText(target); !r) {
+      m_context.prompter.error(r.error());
+      return;
+    }
+  } else if (QFileInfo::exists(target)) {
+    m_context.prompter.message(kSelfMove);
+  } else {
+    // A move that fails leaves the document where it was; saying so beats
+    // recording in the index a document that is not in the folder.
+    if (Result r = MoveDocument(state.DocPath, target); !r) {
+      m_context.prompter.message(r.error());
+      return;
+    }
+  }
+
+  // Sizes are compared on their low 32 bits, as the index's readers expect.
+  if (state.DocSource == 0 && quint32(FileSizeOf(target)) != quint32(sourceSize))
+    m_context.prompter.message(
+        QStringLiteral("Attention le fichier déplacé n'a plus la bonne taille!!!"));
+  const QDateTime now = m_context.clock.now();
+  if (QFileInfo::exists(target))
+    SetLastWriteTime(target, now);
+  SetFileTimes(state.PatientFolder, now, now, now);
+  afterFiling();
+  if (m_hooks.closeViewer)
+    m_hooks.closeViewer();
+  (void)m_clipboard.clearText();
+}
+
+void FilingController::DOC_CreerRanger() {
+  GlobalState& state = m_context.state;
+  if (Result r = m_identity.CONSTRUIRE_DossierPatient(); !r) {
+    m_context.prompter.message(r.error());
+    return;
+  }
+  CONSTRUIRE_FichierPatient();
+  if (!state.FilingConfirmed)
+    return;
+  if (Result r = CREER_DossierPatient(state.PatientFolder); !r)
+    m_context.prompter.message(r.error());
+  const bool filed = RANGER_FichierPatient();
+  state.FilingConfirmed = false;
+  // A document that did not reach its folder keeps the viewer open, so the
+  // pasted text or the dropped file is still at hand.
+  if (filed && m_hooks.closeViewer)
+    m_hooks.closeViewer();
+}
+
+bool FilingController::RANGER_FichierPatient() {
+  GlobalState& state = m_context.state;
+  if (Result r = CheckFileName(state.DocNewName); !r) {
+    m_context.prompter.message(r.error());
+    return false;
+  }
+  const QString target = TargetPath(state.PatientFolder, state.DocNewName);
+  if (state.DocSource == 1) {
+    if (QFileInfo::exists(target)) {
+      m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
+      return false;
+    }
+    if (Result r = writePastedText(target); !r) {
+      m_context.prompter.message(kRangerError + r.error());
+      return false;
+    }
+  } else if (QFileInfo::exists(target)) {
+    m_context.prompter.message(kSelfMove);
+  } else if (Result r = MoveDocument(state.DocPath, target); !r) {
+    m_context.prompter.message(kRangerError + r.error());
+    return false;
+  }
+  const QDateTime now = m_context.clock.now();
+  SetFileTimes(state.PatientFolder, now, now, now);
+  afterFiling();
+  return true;
+}
+
+void FilingController::afterFiling() {
+  GlobalState& state = m_context.state;
+  if (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd()) {
+    if (m_context.platform.windows)
+      m_context.platform.windows->rememberOpenedFolder(state.PatientFolder);
+    m_context.platform.shell->ShellOpen(state.PatientFolder);
+  }
+  Sauve_INDEX();
+}
+
+void FilingController::Sauve_INDEX() {
+  GlobalState& state = m_context.state;
+  // The folder comes from the identity when none is set yet; building it
+  // here also shows it in the status bar.
+  if (state.PatientFolder.isEmpty())
+    (void)m_identity.CONSTRUIRE_DossierPatient();
+  IdentityFields fields;
+  fields.surname = m_identity.nom()->currentText();
+  fields.firstName = m_identity.prenom()->currentText();
+  fields.dateText = m_identity.ddn()->fieldText();
+  const IndexSaveOutcome outcome = ::Sauve_INDEX(state, fields, m_context.clock);
+  if (m_hooks.setDocumentCaption)
+    m_hooks.setDocumentCaption(outcome.caption);
+  if (!outcome.status)
+    m_context.prompter.message(outcome.status.error());
+}

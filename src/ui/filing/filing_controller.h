@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/common/result.h"
+
+#include <QObject>
+
+struct AppContext;
+struct ViewerHooks;
+class ClipboardSource;
+class FoundFoldersPanel;
+class IdentityPanel;
+
+// The two ways of filing the current document: into the folder picked in the
+// found-folders list, or into the folder built from the identity (created
+// when missing). Both ask the prefix dialog for the name first.
+class FilingController : public QObject {
+  Q_OBJECT
+public:
+  FilingController(AppContext& context, ViewerHooks& hooks, ClipboardSource& clipboard,
+                   IdentityPanel& identity, FoundFoldersPanel& folders, QObject* parent = nullptr);
+
+public slots:
+  void DOC_MOVE_InList();
+  void DOC_CreerRanger();
+  // Prepares the prefix dialog and shows it modally; returns when it closes.
+  void CONSTRUIRE_FichierPatient();
+  // Rebuilds the index of PatientFolder from the identity fields.
+  void Sauve_INDEX();
+
+private:
+  bool RANGER_FichierPatient();
+  Result writePastedText(const QString& target);
+  void afterFiling();
+
+  AppContext& m_context;
+  ViewerHooks& m_hooks;
+  ClipboardSource& m_clipboard;
+  IdentityPanel& m_identity;
+  FoundFoldersPanel& m_folders;
+};

@@ -1,0 +1,74 @@
+#include "ui/filing/left_column.h"
+
+#include "ui/filing/filing_controller.h"
+#include "ui/folders/found_folders_panel.h"
+#include "ui/identity/clipboard_source.h"
+#include "ui/identity/identity_panel.h"
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LeftColumn::LeftColumn(AppContext& context, ViewerHooks hooks, ClipboardSource* clipboard,
+                       QWidget* parent)
+    : QWidget(parent), m_context(context), m_hooks(std::move(hooks)) {
+  setObjectName(QStringLiteral("LeftColumn"));
+  if (!clipboard) {
+    m_ownClipboard = std::make_unique<QtClipboardSource>();
+    clipboard = m_ownClipboard.get();
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_folders = new FoundFoldersPanel(context, m_hooks, this);
+  m_identity = new IdentityPanel(context, m_hooks, *clipboard, *m_folders, this);
+  layout->addWidget(m_identity);
+  layout->addWidget(m_folders, 1);
+  m_filing = new FilingController(context, m_hooks, *clipboard, *m_identity, *m_folders, this);
+
+  connect(m_folders, &FoundFoldersPanel::fileIntoPointed, m_filing,
+          &FilingController::DOC_MOVE_InList);
+  connect(m_identity, &IdentityPanel::createAndFileRequested, m_filing,
+          &FilingController::DOC_CreerRanger);
+  connect(m_identity, &IdentityPanel::cancelRequested, this, [this] {
+    if (m_hooks.closeViewer)
+      m_hooks.closeViewer();
+  });
+  // Enter in the found-folders list files into the entry it is on, as a
+  // double-click does.
+  m_folders->list()->installEventFilter(this);
+}
+
+LeftColumn::~LeftColumn() {
+  m_folders->list()->removeEventFilter(this);
+}
+
+bool LeftColumn::pressDefaultButton() {
+  QPushButton* button = m_folders->rangerButton();
+  if (!button->isEnabled())
+    return false;
+  button->click();
+  return true;
+}
+
+void LeftColumn::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & Qt::ControlModifier)) {
+    pressDefaultButton();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool LeftColumn::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_folders->list() && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers() == Qt::NoModifier && m_folders->list()->currentItem()) {
+      m_filing->DOC_MOVE_InList();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

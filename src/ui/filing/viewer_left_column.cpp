@@ -1,0 +1,124 @@
+#include "ui/filing/viewer_left_column.h"
+
+#include "core/lists/list_files.h"
+#include "core/text/text_rules.h"
+#include "ui/app_context.h"
+#include "ui/drop/tform1.h"
+#include "ui/filing/filing_controller.h"
+#include "ui/filing/left_column.h"
+#include "ui/folders/found_folders_panel.h"
+#include "ui/identity/identity_panel.h"
+#include "ui/maintenance/folder_maintenance.h"
+#include "ui/prefix/tform_inputdlg.h"
+#include "ui/viewer/displays/pdf_display.h"
+#include "ui/viewer/frm_visudoc.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// get_PREFIX: the selection of the rich text becomes the prefix. It is kept
+// as the current prefix too, so that it is still there when the dialog is
+// next prepared for this document.
+void getPrefix(TFrm_VISUDOC& viewer, AppContext& context) {
+  QTextEdit* edit = viewer.richEdit();
+  const QString selected = edit ? TrimControls(edit->textCursor().selectedText().replace(
+                                      QChar::ParagraphSeparator, QLatin1Char(' ')))
+                                : QString();
+  if (selected.isEmpty()) {
+    context.prompter.message(
+        QStringLiteral("Sélectionnez d'abord dans le Préfixe à ajouter au nom du fichier "));
+    return;
+  }
+  context.state.DocPrefix = selected;
+  if (context.prefixDialog)
+    context.prefixDialog->setPrefixText(selected);
+}
+
+void bind(TFrm_VISUDOC& viewer, const char* name, QObject* receiver, std::function<void()> slot) {
+  QAction* action = viewer.menuAction(QString::fromLatin1(name));
+  if (!action)
+    return;
+  QObject::connect(action, &QAction::triggered, receiver, [slot] { slot(); });
+  action->setEnabled(true);
+}
+
+} // namespace
+
+LeftColumn* InstallLeftColumn(TFrm_VISUDOC& viewer, AppContext& context) {
+  TFrm_VISUDOC* window = &viewer;
+  ViewerHooks hooks;
+  hooks.richEdit = [window] { return window->richEdit(); };
+  hooks.pdfViewVisible = [window] {
+    return window->pdfDisplay() && window->pdfDisplay()->widget()->isVisible();
+  };
+  hooks.textViewVisible = [window] {
+    return window->richEdit() && window->richEdit()->isVisible();
+  };
+  hooks.viewerActive = [window] { return window->isActiveWindow(); };
+  hooks.setDocumentCaption = [window](const QString& caption) {
+    window->setDocumentCaption(caption);
+  };
+  hooks.showFolderStatus = [window](const QString& text) {
+    if (auto* panel = window->statusBar()->findChild<QLabel*>(QStringLiteral("DOSSIER")))
+      panel->setText(text);
+  };
+  hooks.closeViewer = [window] { window->close(); };
+  AppContext* ctx = &context;
+  hooks.openFolderAtEnd = [ctx] {
+    return !ctx->dropWindow || ctx->dropWindow->openFolderAfterFiling();
+  };
+
+  auto* column = new LeftColumn(context, hooks, nullptr, viewer.panel1());
+  viewer.panel1Layout()->insertWidget(0, column, 1);
+  IdentityPanel* identity = column->identity();
+  FilingController* filing = column->filing();
+
+  // One cancel button and one clipboard timer: the window's.
+  identity->adoptCancelButton(viewer.panel1()->findChild<QPushButton*>(QStringLiteral("btn_Cancel"),
+                                                                       Qt::FindDirectChildrenOnly));
+  identity->adoptTimer(viewer.timer());
+
+  // The first names read with the window's settings, written back at close.
+  identity->setFirstNames(viewer.prenoms());
+  QObject::connect(identity, &IdentityPanel::firstNamesChanged, window,
+                   [window, identity] { window->prenoms() = identity->firstNames(); });
+
+  bind(viewer, "Get_NOM", identity, [identity] { identity->Get_NOM(); });
+  bind(viewer, "Get_PRENOM", identity, [identity] { identity->Get_PRENOM(); });
+  bind(viewer, "get_DDN", identity, [identity] { identity->get_DDN(); });
+  bind(viewer, "Get_Le_NOM", identity, [identity] { identity->Get_Le_NOM(); });
+  bind(viewer, "PRENOMS_EDIT", identity, [identity] { identity->PRENOMS_EDIT(); });
+  bind(viewer, "get_PREFIX", window, [window, ctx] { getPrefix(*window, *ctx); });
+  bind(viewer, "PREFIXES_EDIT", window, [ctx] {
+    ctx->platform.shell->ShellOpen(
+        ResolveListFile(ctx->state.DOS_CONF, QString::fromUtf16(ListFiles::Prefixes)));
+  });
+  bind(viewer, "Sauve_INDEX", filing, [filing] { filing->Sauve_INDEX(); });
+
+  // Queued: the prefix dialog's own loop is not started inside the key's
+  // handling.
+  QObject::connect(window, &TFrm_VISUDOC::ctrlEnterReleased, filing,
+                   &FilingController::DOC_CreerRanger, Qt::QueuedConnection);
+  QObject::connect(window, &TFrm_VISUDOC::escapeTyped, identity,
+                   &IdentityPanel::stopAutomaticReading);
+  QObject::connect(window, &TFrm_VISUDOC::shown, identity, &IdentityPanel::RAZ);
+
+  // The found folders' menu (open, refresh, delete) and the merge by
+  // dragging, whose copy writes into the window's console strip Memo1.
+  FoundFoldersPanel* folders = column->folders();
+  FolderListHooks maintenance;
+  maintenance.fileIntoPointed = [filing] { filing->DOC_MOVE_InList(); };
+  maintenance.refresh = [folders, identity] {
+    folders->searchSurname(identity->nom()->currentText(), identity->prenom()->currentText());
+  };
+  new FolderMaintenance(context, folders->list(), folders, viewer.memo(), maintenance);
+  return column;
+}

@@ -1,0 +1,139 @@
+#include "ui/folders/found_folders_panel.h"
+
+#include "core/patients/folder_search.h"
+#include "ui/app_context.h"
+#include "ui/filing/viewer_hooks.h"
+#include "ui/widgets/list_ops.h"
+#include "ui/widgets/sorted_lists.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FoundFoldersList::FoundFoldersList(QWidget* parent) : QListWidget(parent) {
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+    if (m_pressing)
+      m_changedDuringPress = true;
+    else
+      emit selectionChangedByUser();
+  });
+}
+
+void FoundFoldersList::mousePressEvent(QMouseEvent* event) {
+  // The folder pointed at is taken first, then the selection change builds
+  // the index path from it.
+  m_pressing = true;
+  m_changedDuringPress = false;
+  if (event->button() != Qt::RightButton)
+    QListWidget::mousePressEvent(event);
+  m_pressing = false;
+  emit pressed(event->button());
+  if (m_changedDuringPress)
+    emit selectionChangedByUser();
+}
+
+FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QWidget* parent)
+    : QWidget(parent), m_context(context), m_hooks(hooks) {
+  setObjectName(QStringLiteral("JvCaptionPanel3"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+
+  auto* caption = new QLabel(QStringLiteral("Dossiers trouvés"), this);
+  caption->setObjectName(QStringLiteral("JvCaptionPanel3_Caption"));
+  caption->setStyleSheet(
+      QStringLiteral("background:#1f4e9c; color:white; font-weight:bold; padding:2px;"));
+  layout->addWidget(caption);
+
+  m_history = new QComboBox(this);
+  m_history->setObjectName(QStringLiteral("Combo_Historique"));
+  m_history->setEditable(true);
+  m_history->setInsertPolicy(QComboBox::NoInsert);
+  layout->addWidget(m_history);
+
+  m_list = new FoundFoldersList(this);
+  m_list->setObjectName(QStringLiteral("ListBox1"));
+  m_list->setSortingEnabled(true);
+  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_list->setDragEnabled(true);
+  m_list->setEnabled(false);
+  layout->addWidget(m_list, 1);
+
+  m_ranger = new QPushButton(QStringLiteral("Ranger le Document dans le fichier pointé"), this);
+  m_ranger->setObjectName(QStringLiteral("btn_ranger"));
+  m_ranger->setDefault(true);
+  layout->addWidget(m_ranger);
+
+  connect(m_history->lineEdit(), &QLineEdit::textEdited, this, [this] { searchHistory(); });
+  connect(m_history, &QComboBox::activated, this, [this] { searchHistory(); });
+  connect(m_list, &FoundFoldersList::pressed, this, &FoundFoldersPanel::ListBox1MouseDown);
+  connect(m_list, &FoundFoldersList::selectionChangedByUser, this,
+          &FoundFoldersPanel::ListBox1Click);
+  connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { emit fileIntoPointed(); });
+  connect(m_ranger, &QPushButton::clicked, this, [this] { emit fileIntoPointed(); });
+}
+
+FoundFoldersPanel::~FoundFoldersPanel() {
+  m_list->disconnect(this);
+  m_history->disconnect(this);
+  m_history->lineEdit()->disconnect(this);
+}
+
+void FoundFoldersPanel::enableRanger() const {
+  m_ranger->setEnabled(true);
+}
+
+void FoundFoldersPanel::fill(const QString& pattern, bool setEnabled) {
+  // Filling the list is no click of the user's: pointing does not run.
+  m_filling = true;
+  m_list->clear();
+  for (const QString& name : SearchPatientFolders(m_context.state.DOS_DATA, pattern))
+    m_list->addItem(new NoCaseListItem(name));
+  m_list->sortItems();
+  if (setEnabled)
+    m_list->setEnabled(m_list->count() > 0);
+  if (m_list->count() > 0)
+    m_list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+  m_filling = false;
+}
+
+void FoundFoldersPanel::searchSurname(const QString& surname, const QString& firstName) {
+  enableRanger();
+  fill(SurnameSearchPattern(surname, firstName), true);
+}
+
+void FoundFoldersPanel::searchFirstName(const QString& firstName) {
+  // The caller has enabled the button and built the folder name already.
+  fill(FirstNameSearchPattern(firstName), false);
+}
+
+void FoundFoldersPanel::searchHistory() {
+  enableRanger();
+  fill(HistorySearchPattern(m_history->currentText()), true);
+}
+
+QString FoundFoldersPanel::currentFolderName() const {
+  const QListWidgetItem* item = m_list->currentItem();
+  return item ? item->text() : QString();
+}
+
+void FoundFoldersPanel::addToHistory(const QString& folderName) {
+  HistoryAddIfAbsent(m_history, folderName, m_context.prompter);
+}
+
+void FoundFoldersPanel::ListBox1MouseDown(Qt::MouseButton) {
+  const QListWidgetItem* item = m_list->currentItem();
+  if (!item)
+    return;
+  m_context.state.PatientFolder = m_context.state.DOS_DATA + QLatin1Char('/') + item->text();
+}
+
+void FoundFoldersPanel::ListBox1Click() {
+  if (m_filling)
+    return;
+  m_context.state.PatientIndex = m_context.state.PatientFolder + QStringLiteral("/_INDEX.INI");
+  m_ranger->setEnabled(false);
+}

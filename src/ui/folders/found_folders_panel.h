@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QListWidget>
+#include <QWidget>
+
+struct AppContext;
+struct ViewerHooks;
+class QComboBox;
+class QPushButton;
+
+// The found-folders list: the press is handled after the list has moved its
+// current entry, except for the right button, which leaves the current entry
+// where it is so that the context menu acts on the entry the user sees.
+class FoundFoldersList : public QListWidget {
+  Q_OBJECT
+public:
+  explicit FoundFoldersList(QWidget* parent = nullptr);
+
+signals:
+  void pressed(Qt::MouseButton button);
+  // The selection changed by a click or a key; after `pressed` for a click.
+  void selectionChangedByUser();
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+private:
+  bool m_pressing = false;
+  bool m_changedDuringPress = false;
+};
+
+// "Dossiers trouvés": the history of folders filed into, the folders matching
+// the identity being typed, and the button that files into the one pointed at.
+class FoundFoldersPanel : public QWidget {
+  Q_OBJECT
+public:
+  FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QWidget* parent = nullptr);
+  ~FoundFoldersPanel() override;
+
+  QComboBox* history() const { return m_history; }
+  FoundFoldersList* list() const { return m_list; }
+  QPushButton* rangerButton() const { return m_ranger; }
+
+  // The three searches (run on every user change of their field).
+  void searchSurname(const QString& surname, const QString& firstName); // NOMChange
+  void searchFirstName(const QString& firstName); // PRENOMChange, empty surname
+  void searchHistory();                           // Combo_HistoriqueChange
+  void enableRanger() const;
+
+  // The folder name of the list's current entry, empty when there is none.
+  QString currentFolderName() const;
+  // Adds a folder filed into to the history (balloon when new).
+  void addToHistory(const QString& folderName);
+
+signals:
+  void fileIntoPointed(); // DOC_MOVE_InList
+
+private:
+  void fill(const QString& pattern, bool setEnabled);
+  void ListBox1MouseDown(Qt::MouseButton button);
+  void ListBox1Click();
+
+  AppContext& m_context;
+  ViewerHooks& m_hooks;
+  QComboBox* m_history = nullptr;
+  FoundFoldersList* m_list = nullptr;
+  QPushButton* m_ranger = nullptr;
+  bool m_filling = false;
+};

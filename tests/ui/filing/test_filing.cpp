@@ -1,0 +1,221 @@
+#include "road_fixture.h"
+
+#include "ui/widgets/sorted_lists.h"
+
+#include <QFileInfo>
+
+// The ways a filing stops or warns: existing targets, a cancelled dialog, no
+// folder picked, refused names, a document gone, the folder not opened.
+class TestFiling : public QObject {
+  Q_OBJECT
+
+  static void pickFolder(RoadFixture& f, const QString& name) {
+    f.makeFolder(name);
+    f.nom()->setEditText(QString());
+    QTest::keyClicks(f.nom()->lineEdit(), name.left(3));
+    QVERIFY(!f.folders()->currentFolderName().isEmpty());
+  }
+  static void paste(RoadFixture& f) {
+    f.state.DocSource = 1;
+    f.state.DocPath.clear();
+    f.state.DocName = "2010-03-15_14-55-08";
+    f.state.DocExt = ".RTF";
+    f.rich->setPlainText("texte collé");
+  }
+
+private slots:
+  void existingTargetOfPastedText_data() {
+    QTest::addColumn<bool>("foundFolder");
+    QTest::newRow("found folder") << true;
+    QTest::newRow("create and file") << false;
+  }
+  void existingTargetOfPastedText() {
+    QFETCH(bool, foundFolder);
+    RoadFixture f;
+    f.create();
+    const QString folder = f.data + "/DUPONT MARIE";
+    pickFolder(f, "DUPONT MARIE");
+    f.prenom()->setEditText("MARIE");
+    f.nom()->setEditText("DUPONT");
+    paste(f);
+    QFile existing(folder + "/X.RTF");
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    f.prompter.inputAnswers.enqueue(QString("X.RTF"));
+    f.answerDialog("");
+    if (foundFolder)
+      f.column->filing()->DOC_MOVE_InList();
+    else
+      f.column->filing()->DOC_CreerRanger();
+    QCOMPARE(f.prompter.messages, QStringList{folder + "/X.RTF existe déjà !"});
+    existing.open(QIODevice::ReadOnly);
+    QCOMPARE(existing.readAll(), QByteArray("old"));
+    QCOMPARE(f.viewerClosed, 0); // the pasted text is still at hand
+    QVERIFY(!f.state.FilingConfirmed);
+    QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
+  }
+
+  void existingTargetOfADroppedFile_data() {
+    QTest::addColumn<bool>("foundFolder");
+    QTest::newRow("found folder") << true;
+    QTest::newRow("create and file") << false;
+  }
+  void existingTargetOfADroppedFile() {
+    QFETCH(bool, foundFolder);
+    RoadFixture f;
+    f.create();
+    const QString folder = f.data + "/DUPONT MARIE";
+    pickFolder(f, "DUPONT MARIE");
+    f.nom()->setEditText("DUPONT");
+    f.prenom()->setEditText("MARIE");
+    const QString source = f.dropFile("scan.pdf", QByteArray(10, 's'));
+    QFile existing(folder + "/SCAN.PDF");
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write(QByteArray(20, 'e'));
+    existing.close();
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    if (foundFolder)
+      f.column->filing()->DOC_MOVE_InList();
+    else
+      f.column->filing()->DOC_CreerRanger();
+    QStringList expected{"Vous ne pouvez déplacer un fichier sur lui-même"};
+    if (foundFolder) // the size check compares with the file already there
+      expected << "Attention le fichier déplacé n'a plus la bonne taille!!!";
+    QCOMPARE(f.prompter.messages, expected);
+    QVERIFY(QFile::exists(source)); // nothing moved, nothing replaced
+    QCOMPARE(QFileInfo(folder + "/SCAN.PDF").size(), 20);
+    QVERIFY(QFile::exists(folder + "/_INDEX.INI")); // the steps go on
+    QCOMPARE(f.viewerClosed, 1);
+  }
+
+  void cancelAtThePrefixDialog() {
+    RoadFixture f;
+    f.create();
+    pickFolder(f, "DUPONT MARIE");
+    const QString source = f.dropFile("scan.pdf", "s");
+    f.whenDialogShown([](Tform_InputDLG& d) { d.findChild<QPushButton*>("btn_RAZ")->click(); });
+    f.column->filing()->DOC_MOVE_InList();
+    QVERIFY(!f.leftOpen);
+    QVERIFY(f.prompter.all().isEmpty());
+    QCOMPARE(ComboItems(f.folders()->history()), QStringList{"DUPONT MARIE"});
+    QCOMPARE(f.state.PatientFolder, f.data + "/DUPONT MARIE");
+    QVERIFY(QFile::exists(source));
+    QCOMPARE(QDir(f.data + "/DUPONT MARIE").entryList(QDir::Files).size(), 0);
+    QCOMPARE(f.viewerClosed, 0);
+  }
+
+  void noFolderFound() {
+    RoadFixture f;
+    f.create();
+    f.dropFile("scan.pdf", "s");
+    QTest::keyClicks(f.nom()->lineEdit(), "ZZZ");
+    f.column->filing()->DOC_MOVE_InList();
+    QCOMPARE(f.prompter.messages, QStringList{"Pas de dossier sélectionné !!!"});
+    QVERIFY(!f.dialog->isVisible());
+  }
+
+  void refusedIdentityFilesNothing_data() {
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("firstName");
+    QTest::newRow("slash in surname") << "../ETC"
+                                      << "";
+    QTest::newRow("slash in first name") << "DUPONT"
+                                         << "A/B";
+    QTest::newRow("nothing typed") << ""
+                                   << "";
+  }
+  void refusedIdentityFilesNothing() {
+    QFETCH(QString, surname);
+    QFETCH(QString, firstName);
+    RoadFixture f;
+    f.create();
+    const QString source = f.dropFile("scan.pdf", "s");
+    f.nom()->setEditText(surname);
+    f.prenom()->setEditText(firstName);
+    f.whenDialogShown([](Tform_InputDLG&) {});
+    f.column->filing()->DOC_CreerRanger();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCoreApplication::processEvents(); // the dialog would be up by now
+    QVERIFY(f.dialogNeverShown);
+    QVERIFY(QFile::exists(source));
+    QCOMPARE(QDir(f.data).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+    QCOMPARE(QDir(f.root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             (QStringList{"CONF", "DATA", "INBOX"}));
+    QCOMPARE(f.viewerClosed, 0);
+  }
+
+  void vanishedDocumentIsNotRecorded_data() {
+    QTest::addColumn<bool>("foundFolder");
+    QTest::newRow("found folder") << true;
+    QTest::newRow("create and file") << false;
+  }
+  void vanishedDocumentIsNotRecorded() {
+    QFETCH(bool, foundFolder);
+    RoadFixture f;
+    f.create();
+    pickFolder(f, "DUPONT MARIE");
+    f.nom()->setEditText("DUPONT");
+    f.prenom()->setEditText("MARIE");
+    QFile::remove(f.dropFile("scan.pdf", "s"));
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    if (foundFolder)
+      f.column->filing()->DOC_MOVE_InList();
+    else
+      f.column->filing()->DOC_CreerRanger();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(!QFile::exists(f.data + "/DUPONT MARIE/_INDEX.INI"));
+    QCOMPARE(f.viewerClosed, 0);
+    QVERIFY(!f.state.FilingConfirmed);
+  }
+
+  void folderNotOpenedWhenUnchecked() {
+    RoadFixture f;
+    f.create();
+    f.openFolderAtEnd = false;
+    pickFolder(f, "DUPONT MARIE");
+    f.dropFile("scan.pdf", "s");
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    f.column->filing()->DOC_MOVE_InList();
+    QVERIFY(QFile::exists(f.data + "/DUPONT MARIE/SCAN.PDF"));
+    QCOMPARE(f.shell->opened, QStringList{});
+    QCOMPARE(f.viewerClosed, 1);
+  }
+
+  void folderThatCannotBeCreated() {
+    RoadFixture f;
+    f.create();
+    QFile blocker(f.data + "/DUPONT MARIE"); // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString source = f.dropFile("scan.pdf", "s");
+    f.nom()->setEditText("DUPONT");
+    f.prenom()->setEditText("MARIE");
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    f.column->filing()->DOC_CreerRanger();
+    QCOMPARE(f.prompter.messages.value(0), QString("Impossible de créer le répertoire"));
+    QVERIFY(f.prompter.messages.value(1).startsWith("ERR:RANGER_FichierPatientExecute =>"));
+    QVERIFY(QFile::exists(source));
+    QCOMPARE(f.viewerClosed, 0);
+  }
+
+  void cleaningThatLeavesNoName() {
+    RoadFixture f;
+    f.create();
+    pickFolder(f, "DUPONT MARIE");
+    const QString source = f.dropFile("temp.pdf", "s");
+    f.prompter.inputAnswers.enqueue(QString("TEMP"));
+    f.answerDialog("");
+    f.column->filing()->DOC_MOVE_InList();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(QFile::exists(source));
+    QCOMPARE(f.viewerClosed, 0);
+  }
+};
+
+QTEST_MAIN(TestFiling)
+#include "test_filing.moc"

@@ -1,0 +1,141 @@
+#include "../filing/road_fixture.h"
+
+#include "ui/widgets/sorted_lists.h"
+
+// The found-folders list follows what the user types in the identity fields
+// and in the history box; pointing at an entry names the folder and its index.
+class TestFoundFolders : public QObject {
+  Q_OBJECT
+
+  static void populate(RoadFixture& f) {
+    for (const char* name : {"DUPONT MARIE 01-02-1985", "dupont anne", "DUPUIS JEAN",
+                             "DUMARTIN ANNE 03-04-1970", "@ARCHIVES", ".cache", "DUPRE ZOE"})
+      f.makeFolder(QString::fromUtf8(name));
+    QFile file(f.data + "/DUPONT.txt"); // a file, not a folder
+    file.open(QIODevice::WriteOnly);
+  }
+
+private slots:
+  void typingTheSurnameLists() {
+    RoadFixture f;
+    populate(f);
+    f.create();
+    QVERIFY(!f.list()->isEnabled()); // disabled at start
+    f.nom()->lineEdit()->setFocus();
+    QTest::keyClicks(f.nom()->lineEdit(), "DUP");
+    QCOMPARE(ListItems(f.list()),
+             (QStringList{"dupont anne", "DUPONT MARIE 01-02-1985", "DUPRE ZOE", "DUPUIS JEAN"}));
+    QVERIFY(f.list()->isEnabled());
+    QCOMPARE(f.list()->currentRow(), 0);
+    QVERIFY(f.folders()->rangerButton()->isEnabled());
+
+    // Surname then first name: the name begins with the one, holds the other.
+    QTest::keyClicks(f.prenom()->lineEdit(), "mar");
+    QCOMPARE(ListItems(f.list()), QStringList{"DUPONT MARIE 01-02-1985"});
+    QCOMPARE(f.status, f.data + "/DUP mar");
+
+    // Nothing found: empty and disabled.
+    f.nom()->lineEdit()->setFocus();
+    QTest::keyClicks(f.nom()->lineEdit(), "X");
+    QCOMPARE(f.list()->count(), 0);
+    QVERIFY(!f.list()->isEnabled());
+  }
+
+  void firstNameAloneKeepsTheEnabledState() {
+    RoadFixture f;
+    populate(f);
+    f.create();
+    QTest::keyClicks(f.prenom()->lineEdit(), "ANNE");
+    QCOMPARE(ListItems(f.list()), (QStringList{"DUMARTIN ANNE 03-04-1970", "dupont anne"}));
+    QVERIFY(!f.list()->isEnabled()); // greyed, as it was
+    QCOMPARE(f.list()->currentRow(), 0);
+    QCOMPARE(f.state.PatientFolderName, QString("ANNE"));
+  }
+
+  void historySearch_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("exact") << "DUPUIS JEAN" << QStringList{"DUPUIS JEAN"};
+    QTest::newRow("other case") << "dupuis jean" << QStringList{"DUPUIS JEAN"};
+    QTest::newRow("beginning only") << "DUPUIS" << QStringList{};
+    QTest::newRow("wildcard") << "DUPO*" << QStringList{"dupont anne", "DUPONT MARIE 01-02-1985"};
+  }
+  void historySearch() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    RoadFixture f;
+    populate(f);
+    f.create();
+    QTest::keyClicks(f.folders()->history()->lineEdit(), typed);
+    QCOMPARE(ListItems(f.list()), listed);
+    QCOMPARE(f.list()->isEnabled(), !listed.isEmpty());
+  }
+
+  void historyGetsTheFolderFiledInto() {
+    RoadFixture f;
+    populate(f);
+    f.create();
+    f.folders()->addToHistory("DUPUIS JEAN");
+    f.folders()->addToHistory("dupuis jean");
+    f.folders()->addToHistory("DUPRE ZOE");
+    QCOMPARE(ComboItems(f.folders()->history()), (QStringList{"DUPRE ZOE", "DUPUIS JEAN"}));
+    QCOMPARE(f.prompter.balloons.size(), 2);
+    QCOMPARE(f.prompter.balloons[0].title, QString("DUPUIS JEAN"));
+
+    // Choosing an entry lists that folder.
+    f.folders()->history()->setFocus();
+    QTest::keyClick(f.folders()->history(), Qt::Key_Down);
+    QCOMPARE(ListItems(f.list()), QStringList{f.folders()->history()->currentText()});
+  }
+
+  void pointingAtAFolder() {
+    RoadFixture f;
+    populate(f);
+    f.create();
+    QTest::keyClicks(f.nom()->lineEdit(), "DUP");
+    f.state.PatientFolder = "before";
+    QListWidget* list = f.list();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(2)).center());
+    QCOMPARE(f.state.PatientFolder, f.data + "/DUPRE ZOE");
+    QCOMPARE(f.state.PatientIndex, f.data + "/DUPRE ZOE/_INDEX.INI");
+    QVERIFY(!f.folders()->rangerButton()->isEnabled());
+
+    // The right button leaves the current entry where it is.
+    QTest::mousePress(list->viewport(), Qt::RightButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(f.state.PatientFolder, f.data + "/DUPRE ZOE");
+
+    // Arrow keys change the selection only: the index path is built from the
+    // folder pointed at before.
+    f.state.PatientFolder = "elsewhere";
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 3);
+    QCOMPARE(f.state.PatientIndex, QString("elsewhere/_INDEX.INI"));
+
+    // A new search enables the button again.
+    QTest::keyClicks(f.nom()->lineEdit(), "O");
+    QVERIFY(f.folders()->rangerButton()->isEnabled());
+  }
+
+  void arrowDownFromTheSurname() {
+    RoadFixture f;
+    populate(f);
+    f.create();
+    f.viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.viewer.get()));
+    f.nom()->addItem("MARTIN"); // a surname list to step through
+    f.nom()->setEditText(QString());
+    f.nom()->lineEdit()->setFocus();
+    QTest::keyClicks(f.nom()->lineEdit(), "DUPO");
+    QTest::keyClick(f.nom()->lineEdit(), Qt::Key_Down);
+    QVERIFY(f.list()->hasFocus());
+    QCOMPARE(f.nom()->currentText(), QString("DUPO")); // not stepped to MARTIN
+    QCOMPARE(f.list()->currentRow(), 0);
+  }
+};
+
+QTEST_MAIN(TestFoundFolders)
+#include "test_found_folders.moc"
