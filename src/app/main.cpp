@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
 #include "platform/instance/single_instance.h"
@@ -6,30 +7,33 @@
 #include "ui/prompter/gui_prompter.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 
-namespace {
-// Files named on the command line come in exactly as a drop; this is how
-// "Open with Quorvane" and scripts reach the program.
-QStringList filesFromArguments(const QStringList& arguments) {
-  QStringList files;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (!arguments[i].startsWith(QLatin1Char('-')))
-      files << QFileInfo(arguments[i]).absoluteFilePath();
-  }
-  return files;
-}
-} // namespace
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+  // The informational options answer without a display or a window.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLine commandLine = ParseCommandLine(arguments);
+  if (commandLine.help || commandLine.version) {
+    std::fputs(qPrintable((commandLine.help ? UsageText() : VersionText() + u'\n')), stdout);
+    return 0;
+  }
+  if (!commandLine.unknownOption.isEmpty()) {
+    std::fprintf(stderr, "quorvane : option inconnue « %s »\n\n%s",
+                 qPrintable(commandLine.unknownOption), qPrintable(UsageText()));
+    return 2;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
   // Closing the drop window sends it to the tray; only the quit commands end.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  const QStringList files = filesFromArguments(QApplication::arguments());
+  const QStringList files = commandLine.files;
 
   // One Quorvane per user: a later start hands its files to the running one,
   // which comes forward, and ends here.

@@ -58,11 +58,14 @@ void StartSequence::createOtherWindows() {
 
 void StartSequence::acceptHandOvers(SingleInstance& instance) {
   TForm1* drop = m_context.dropWindow;
+  TFrm_VISUDOC* viewer = m_context.viewer;
   QObject::connect(&instance, &SingleInstance::activationRequested, drop,
-                   [drop](const QStringList& paths) {
+                   [drop, viewer](const QStringList& paths) {
                      drop->MaximiserExecute();
                      // Out of the socket's handler before any box is shown.
                      if (!paths.isEmpty())
                        QTimer::singleShot(0, drop, [drop, paths] { drop->JvDragDrop1Drop(paths); });
+                     else if (viewer)
+                       viewer->notifyAlreadyRunning(); // a second start with nothing to file
                    });
 }

@@ -6,14 +6,14 @@
 #include "platform/autostart/autostart_xdg.h"
 #include "platform/desktop/desktopwindows_x11.h"
 #include "platform/shell/shell_linux.h"
-#include "platform/word/word_converter_unavailable.h"
+#include "platform/word/libreoffice_word_converter.h"
 
 PlatformServices CreatePlatformServices() {
   PlatformServices services;
   services.windows = std::make_unique<X11DesktopWindows>();
   services.shell = std::make_unique<LinuxShellServices>(services.windows.get());
   services.autostart = std::make_unique<XdgAutostart>();
-  services.word = std::make_unique<UnavailableWordConverter>();
+  services.word = std::make_unique<LibreOfficeWordConverter>();
   return services;
 }
 #else

@@ -2,8 +2,8 @@
 #include "core/clock/clock.h"
 #include "core/ini/ut_ini.h"
 #include "platform/instance/single_instance.h"
+#include "recording_platform.h"
 #include "scripted_prompter.h"
-#include "shell_doubles.h"
 #include "ui/drop/tform1.h"
 #include "ui/options/tfrm_options.h"
 #include "ui/viewer/frm_visudoc.h"
@@ -19,6 +19,7 @@ class TestStartSequence : public QObject {
 private slots:
   void firstStartWithoutAnyFolder();
   void secondStartHandsItsFileOver();
+  void secondStartWithNothingSaysSo();
 };
 
 void TestStartSequence::firstStartWithoutAnyFolder() {
@@ -27,7 +28,7 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
   ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
   {
     ScriptedPrompter prompter;
-    RecordingPlatform platform;
+    RecordingPlatform platform = MakeRecordingPlatform();
     StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
     start.run();
     GlobalState& state = start.state();
@@ -57,7 +58,7 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
     QCOMPARE(IniReadString("DOSSIERS", "CONF", QString(), state.IniFile), root + "/conf");
   }
   ScriptedPrompter prompter;
-  RecordingPlatform platform;
+  RecordingPlatform platform = MakeRecordingPlatform();
   StartSequence again(prompter, clock, platform.services, TrayIcon::Availability::Available);
   again.run();
   QVERIFY2(prompter.errors.isEmpty(), qPrintable(prompter.errors.join('\n')));
@@ -67,7 +68,7 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
 
 void TestStartSequence::secondStartHandsItsFileOver() {
   ScriptedPrompter prompter;
-  RecordingPlatform platform;
+  RecordingPlatform platform = MakeRecordingPlatform();
   ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
   StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
   start.run();
@@ -97,6 +98,30 @@ void TestStartSequence::secondStartHandsItsFileOver() {
   QCOMPARE(start.state().DocName, QStringLiteral("LETTRE"));
   QCOMPARE(displays, QList<DisplayKind>({DisplayKind::Pdf}));
   QVERIFY(start.context().dropWindow->isVisible());
+}
+
+// A plain second start brings the running program forward and says it was
+// already there; nothing is taken in.
+void TestStartSequence::secondStartWithNothingSaysSo() {
+  ScriptedPrompter prompter;
+  RecordingPlatform platform = MakeRecordingPlatform();
+  ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
+  StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
+  start.run();
+  SingleInstance instance;
+  QVERIFY(instance.claim());
+  start.acceptHandOvers(instance);
+  start.context().dropWindow->hide();
+
+  QProcess second;
+  second.start(QStringLiteral(QUORVANE_BINARY_DIR "/quorvane"), QStringList());
+  QVERIFY(second.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+  QCOMPARE(second.exitCode(), 0);
+  QTRY_COMPARE(prompter.balloons.size(), 1);
+  QCOMPARE(prompter.balloons[0].text, QStringLiteral("Quorvane Déjà lancé"));
+  QVERIFY(start.context().dropWindow->isVisible());
+  QVERIFY(start.state().DocPath.isEmpty());
 }
 
 QTEST_MAIN(TestStartSequence)

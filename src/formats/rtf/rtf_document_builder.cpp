@@ -15,7 +15,16 @@ constexpr int kMaxColumns = 64;
 } // namespace
 
 RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument* document)
-    : m_document(document), m_cursor(document) {}
+    : m_document(document), m_cursor(document) {
+  // Outside an edit block Qt rescans every frame of the document after each
+  // table it inserts, which makes tables cost the square of the length.
+  m_cursor.beginEditBlock();
+}
+
+RtfDocumentBuilder::~RtfDocumentBuilder() {
+  if (m_editing)
+    m_cursor.endEditBlock();
+}
 
 void RtfDocumentBuilder::place(bool inTable) {
   if (!inTable) {
@@ -107,7 +116,10 @@ void RtfDocumentBuilder::insertImage(const QImage& image, double width, double h
 }
 
 void RtfDocumentBuilder::applyBlock(const QTextBlockFormat& block, const ListRef& list) {
-  m_cursor.setBlockFormat(block);
+  // Most paragraphs repeat the one before, whose format they were given
+  // when created: setting it again would cost a trip through the document.
+  if (m_cursor.blockFormat() != block)
+    m_cursor.setBlockFormat(block);
   if (list.key == 0)
     return;
   QTextList*& textList = m_lists[list.key];
@@ -123,15 +135,17 @@ void RtfDocumentBuilder::endParagraph(const QTextBlockFormat& block, const ListR
   applyBlock(block, list);
   // The paragraph mark takes the format in force at \par: it is what sizes
   // an empty line.
-  m_cursor.setBlockCharFormat(next);
-  m_cursor.insertBlock(QTextBlockFormat(), next);
+  if (m_cursor.block().charFormat() != next)
+    m_cursor.setBlockCharFormat(next);
+  m_cursor.insertBlock(block, next);
 }
 
 void RtfDocumentBuilder::endCell(const QTextBlockFormat& block, const ListRef& list,
                                  const QTextCharFormat& chars) {
   place(true);
   applyBlock(block, list);
-  m_cursor.setBlockCharFormat(chars);
+  if (m_cursor.block().charFormat() != chars)
+    m_cursor.setBlockCharFormat(chars);
   ++m_cellsEnded;
 }
 
@@ -145,11 +159,19 @@ void RtfDocumentBuilder::endRow() {
 
 void RtfDocumentBuilder::finish(const QTextBlockFormat& block, const ListRef& list,
                                 const QTextCharFormat& chars) {
+  finishContent(block, list, chars);
+  m_cursor.endEditBlock();
+  m_editing = false;
+}
+
+void RtfDocumentBuilder::finishContent(const QTextBlockFormat& block, const ListRef& list,
+                                       const QTextCharFormat& chars) {
   if (m_table)
     leaveTable();
   if (m_cursor.block().length() > 1 || list.key != 0) {
     applyBlock(block, list);
-    m_cursor.setBlockCharFormat(chars);
+    if (m_cursor.block().charFormat() != chars)
+      m_cursor.setBlockCharFormat(chars);
     return;
   }
   // Writers end the last paragraph with \par too; the empty paragraph that

@@ -24,6 +24,9 @@ public:
   };
 
   explicit RtfDocumentBuilder(QTextDocument* document);
+  ~RtfDocumentBuilder();
+  RtfDocumentBuilder(const RtfDocumentBuilder&) = delete;
+  RtfDocumentBuilder& operator=(const RtfDocumentBuilder&) = delete;
 
   // Cell right edges (twips) of the row being defined, for new tables.
   void setRowEdges(const QList<int>& edges) { m_edges = edges; }
@@ -38,6 +41,8 @@ public:
   void finish(const QTextBlockFormat& block, const ListRef& list, const QTextCharFormat& chars);
 
 private:
+  void finishContent(const QTextBlockFormat& block, const ListRef& list,
+                     const QTextCharFormat& chars);
   void place(bool inTable);
   void startTable();
   void leaveTable();
@@ -53,4 +58,5 @@ private:
   bool m_rowPending = false;
   QHash<qint64, QTextList*> m_lists;
   int m_images = 0;
+  bool m_editing = true;
 };

@@ -1,349 +1,11 @@
 #include "formats/rtf/rtf_parser.h"
 
 #include "formats/rtf/rtf_codepages.h"
+#include "formats/rtf/rtf_control_words.h"
 
-#include <QImage>
 #include <QTextDocument>
 
-#include <string_view>
-#include <unordered_map>
-
 namespace rtfparse {
-
-namespace {
-
-enum Word : int {
-  W_None,
-  // destinations whose content we read
-  W_fonttbl,
-  W_colortbl,
-  W_pict,
-  W_shppict,
-  W_field,
-  W_fldrslt,
-  W_listtable,
-  W_list,
-  W_listlevel,
-  W_leveltext,
-  W_listoverridetable,
-  W_listoverride,
-  W_pn,
-  W_result,
-  W_header,
-  W_headerl,
-  W_headerr,
-  W_headerf,
-  W_footer,
-  W_footerl,
-  W_footerr,
-  W_footerf,
-  // destinations skipped whole
-  W_skipdest,
-  // document and tables of the header
-  W_ansicpg,
-  W_deff,
-  W_f,
-  W_fcharset,
-  W_cpg,
-  W_red,
-  W_green,
-  W_blue,
-  W_titlepg,
-  W_listid,
-  W_levelnfc,
-  W_ls,
-  W_ilvl,
-  W_trowd,
-  W_cellx,
-  // pictures
-  W_pngblip,
-  W_jpegblip,
-  W_otherpict,
-  W_picw,
-  W_pich,
-  W_picwgoal,
-  W_pichgoal,
-  W_picscalex,
-  W_picscaley,
-  // old-style list numbering
-  W_pnlvlblt,
-  W_pnlvlbody,
-  W_pnlvl,
-  W_pndec,
-  W_pnucltr,
-  W_pnlcltr,
-  W_pnucrm,
-  W_pnlcrm,
-  // characters
-  W_plain,
-  W_fs,
-  W_b,
-  W_i,
-  W_ulnone,
-  W_strike,
-  W_cf,
-  W_highlight,
-  W_super,
-  W_sub,
-  W_nosupersub,
-  W_v,
-  W_u,
-  W_uc,
-  // paragraphs
-  W_pard,
-  W_par,
-  W_line,
-  W_tab,
-  W_page,
-  W_ql,
-  W_qc,
-  W_qr,
-  W_qj,
-  W_li,
-  W_ri,
-  W_fi,
-  W_sb,
-  W_sa,
-  W_intbl,
-  W_cell,
-  W_row,
-  W_pagebb,
-  // special characters
-  W_emdash,
-  W_endash,
-  W_bullet,
-  W_lquote,
-  W_rquote,
-  W_ldblquote,
-  W_rdblquote,
-  W_emspace,
-  W_enspace,
-};
-
-const std::unordered_map<std::string_view, int>& WordTable() {
-  static const std::unordered_map<std::string_view, int> table = {
-      {"fonttbl", W_fonttbl},
-      {"colortbl", W_colortbl},
-      {"pict", W_pict},
-      {"shppict", W_shppict},
-      {"field", W_field},
-      {"fldrslt", W_fldrslt},
-      {"listtable", W_listtable},
-      {"list", W_list},
-      {"listlevel", W_listlevel},
-      {"leveltext", W_leveltext},
-      {"listoverridetable", W_listoverridetable},
-      {"listoverride", W_listoverride},
-      {"pn", W_pn},
-      {"result", W_result},
-      {"header", W_header},
-      {"headerl", W_headerl},
-      {"headerr", W_headerr},
-      {"headerf", W_headerf},
-      {"footer", W_footer},
-      {"footerl", W_footerl},
-      {"footerr", W_footerr},
-      {"footerf", W_footerf},
-      // text that is not part of the body
-      {"stylesheet", W_skipdest},
-      {"info", W_skipdest},
-      {"filetbl", W_skipdest},
-      {"revtbl", W_skipdest},
-      {"rsidtbl", W_skipdest},
-      {"generator", W_skipdest},
-      {"xmlnstbl", W_skipdest},
-      {"themedata", W_skipdest},
-      {"colorschememapping", W_skipdest},
-      {"latentstyles", W_skipdest},
-      {"datastore", W_skipdest},
-      {"userprops", W_skipdest},
-      {"docvar", W_skipdest},
-      {"fldinst", W_skipdest},
-      {"nonshppict", W_skipdest},
-      {"footnote", W_skipdest},
-      {"annotation", W_skipdest},
-      {"atnid", W_skipdest},
-      {"atnauthor", W_skipdest},
-      {"xe", W_skipdest},
-      {"tc", W_skipdest},
-      {"txe", W_skipdest},
-      {"objdata", W_skipdest},
-      {"objclass", W_skipdest},
-      {"shpinst", W_skipdest},
-      {"shptxt", W_skipdest},
-      {"template", W_skipdest},
-      {"bkmkstart", W_skipdest},
-      {"bkmkend", W_skipdest},
-      {"pntext", W_skipdest},
-      {"listtext", W_skipdest},
-      {"pntxta", W_skipdest},
-      {"pntxtb", W_skipdest},
-      {"listname", W_skipdest},
-      {"levelnumbers", W_skipdest},
-      {"panose", W_skipdest},
-      {"falt", W_skipdest},
-      {"pgdsctbl", W_skipdest},
-      {"mmathPr", W_skipdest},
-      {"comment", W_skipdest},
-      {"author", W_skipdest},
-      {"title", W_skipdest},
-      {"subject", W_skipdest},
-      {"keywords", W_skipdest},
-      {"operator", W_skipdest},
-      {"company", W_skipdest},
-      {"doccomm", W_skipdest},
-      {"blipuid", W_skipdest},
-      {"picprop", W_skipdest},
-      {"protusertbl", W_skipdest},
-      {"listpicture", W_skipdest},
-      {"ftnsep", W_skipdest},
-      {"ftnsepc", W_skipdest},
-      {"aftnsep", W_skipdest},
-      {"aftnsepc", W_skipdest},
-      {"fchars", W_skipdest},
-      {"lchars", W_skipdest},
-      {"wgrffmtfilter", W_skipdest},
-      {"nesttableprops", W_skipdest},
-      {"ansicpg", W_ansicpg},
-      {"deff", W_deff},
-      {"f", W_f},
-      {"fcharset", W_fcharset},
-      {"cpg", W_cpg},
-      {"red", W_red},
-      {"green", W_green},
-      {"blue", W_blue},
-      {"titlepg", W_titlepg},
-      {"listid", W_listid},
-      {"levelnfc", W_levelnfc},
-      {"levelnfcn", W_levelnfc},
-      {"ls", W_ls},
-      {"ilvl", W_ilvl},
-      {"trowd", W_trowd},
-      {"cellx", W_cellx},
-      {"pngblip", W_pngblip},
-      {"jpegblip", W_jpegblip},
-      {"emfblip", W_otherpict},
-      {"wmetafile", W_otherpict},
-      {"dibitmap", W_otherpict},
-      {"wbitmap", W_otherpict},
-      {"macpict", W_otherpict},
-      {"pmmetafile", W_otherpict},
-      {"picw", W_picw},
-      {"pich", W_pich},
-      {"picwgoal", W_picwgoal},
-      {"pichgoal", W_pichgoal},
-      {"picscalex", W_picscalex},
-      {"picscaley", W_picscaley},
-      {"pnlvlblt", W_pnlvlblt},
-      {"pnlvlbody", W_pnlvlbody},
-      {"pnlvl", W_pnlvl},
-      {"pndec", W_pndec},
-      {"pnucltr", W_pnucltr},
-      {"pnlcltr", W_pnlcltr},
-      {"pnucrm", W_pnucrm},
-      {"pnlcrm", W_pnlcrm},
-      {"plain", W_plain},
-      {"fs", W_fs},
-      {"b", W_b},
-      {"i", W_i},
-      {"ulnone", W_ulnone},
-      {"strike", W_strike},
-      {"striked", W_strike},
-      {"cf", W_cf},
-      {"highlight", W_highlight},
-      {"cb", W_highlight},
-      {"chcbpat", W_highlight},
-      {"super", W_super},
-      {"sub", W_sub},
-      {"nosupersub", W_nosupersub},
-      {"v", W_v},
-      {"u", W_u},
-      {"uc", W_uc},
-      {"pard", W_pard},
-      {"par", W_par},
-      {"sect", W_par},
-      {"line", W_line},
-      {"tab", W_tab},
-      {"page", W_page},
-      {"ql", W_ql},
-      {"qc", W_qc},
-      {"qr", W_qr},
-      {"qj", W_qj},
-      {"li", W_li},
-      {"lin", W_li},
-      {"ri", W_ri},
-      {"rin", W_ri},
-      {"fi", W_fi},
-      {"sb", W_sb},
-      {"sa", W_sa},
-      {"intbl", W_intbl},
-      {"cell", W_cell},
-      {"nestcell", W_par},
-      {"row", W_row},
-      {"nestrow", W_par},
-      {"pagebb", W_pagebb},
-      {"emdash", W_emdash},
-      {"endash", W_endash},
-      {"bullet", W_bullet},
-      {"lquote", W_lquote},
-      {"rquote", W_rquote},
-      {"ldblquote", W_ldblquote},
-      {"rdblquote", W_rdblquote},
-      {"emspace", W_emspace},
-      {"enspace", W_enspace},
-  };
-  return table;
-}
-
-QTextListFormat::Style StyleForNfc(int nfc, int level, const QString& text) {
-  switch (nfc) {
-  case 0:
-    return QTextListFormat::ListDecimal;
-  case 1:
-    return QTextListFormat::ListUpperRoman;
-  case 2:
-    return QTextListFormat::ListLowerRoman;
-  case 3:
-    return QTextListFormat::ListUpperAlpha;
-  case 4:
-    return QTextListFormat::ListLowerAlpha;
-  case 23:
-  case 255: {
-    // The marker is in \leveltext after its length byte; the bullet fonts
-    // (Symbol, Wingdings) give 'o' for a circle and a square from 0xA7.
-    const QString marker = text.size() > 1 ? text.mid(1, 1) : QString();
-    if (marker == QLatin1String("o") || marker == QChar(0x25E6) || marker == QChar(0x25CB))
-      return QTextListFormat::ListCircle;
-    if (marker == QChar(0x00A7) || marker == QChar(0xF0A7) || marker == QChar(0x25AA) ||
-        marker == QChar(0x25A0))
-      return QTextListFormat::ListSquare;
-    if (marker.isEmpty() && level % 3 == 1)
-      return QTextListFormat::ListCircle;
-    return QTextListFormat::ListDisc;
-  }
-  default:
-    return QTextListFormat::ListDecimal;
-  }
-}
-
-QTextListFormat::Style StyleForPn(PnKind kind) {
-  switch (kind) {
-  case PnKind::Bullet:
-    return QTextListFormat::ListDisc;
-  case PnKind::UpperAlpha:
-    return QTextListFormat::ListUpperAlpha;
-  case PnKind::LowerAlpha:
-    return QTextListFormat::ListLowerAlpha;
-  case PnKind::UpperRoman:
-    return QTextListFormat::ListUpperRoman;
-  case PnKind::LowerRoman:
-    return QTextListFormat::ListLowerRoman;
-  default:
-    return QTextListFormat::ListDecimal;
-  }
-}
-
-} // namespace
 
 RtfParser::RtfParser(QTextDocument* document, RtfReadResult* result) : m_result(result) {
   m_groups.reserve(64);
@@ -356,7 +18,7 @@ RtfParser::RtfParser(QTextDocument* document, RtfReadResult* result) : m_result(
 RtfParser::~RtfParser() = default;
 
 void RtfParser::pushGroup() {
-  flush();
+  // Pending text keeps going: a new group starts with the same formats.
   m_skip = 0;
   m_star = false;
   Group copy = top();
@@ -367,11 +29,21 @@ void RtfParser::pushGroup() {
 }
 
 void RtfParser::popGroup() {
-  flush();
   m_skip = 0;
   m_star = false;
-  if (m_groups.size() <= 1)
+  if (m_groups.size() <= 1) {
+    flush();
     return;
+  }
+  {
+    // Text runs on across a group end that changes nothing it carries, as
+    // in the {\loch ...} groups some writers put around every run.
+    const Group& closing = m_groups.back();
+    const Group& outer = m_groups[m_groups.size() - 2];
+    if (closing.ownsSink || closing.dest != outer.dest || !(closing.chr == outer.chr) ||
+        closing.para.inTable != outer.para.inTable || closing.codePage != outer.codePage)
+      flush();
+  }
   if (m_groups.size() == 2 && top().dest == Dest::Body && !top().ownsSink)
     finishBody(top().para); // the document's own closing brace
   const Group closed = m_groups.back();
@@ -379,6 +51,8 @@ void RtfParser::popGroup() {
   Group& parent = top();
   if (closed.dest == Dest::FontTable && parent.dest == Dest::FontTable)
     m_fontBeingRead = -1;
+  if (closed.dest == Dest::FontTable && parent.dest != Dest::FontTable)
+    setFont(parent.chr.font); // \deff came before the table told its charset
   if (closed.dest == Dest::Pict && parent.dest != Dest::Pict)
     endPicture();
   if (closed.dest == Dest::Pn && parent.dest != Dest::Pn) {
@@ -460,45 +134,19 @@ QTextBlockFormat RtfParser::blockFormat(const ParaProps& para) const {
     f.setTopMargin(qBound(0, para.sb, 20000) / 15.0);
   if (para.sa)
     f.setBottomMargin(qBound(0, para.sa, 20000) / 15.0);
+  if (para.sl != 0) {
+    // Positive: at least that much; negative: exactly; with \slmult, a
+    // multiple of single spacing (240 is one line).
+    if (para.slmult && para.sl > 0)
+      f.setLineHeight(qBound(50, para.sl * 100 / 240, 500), QTextBlockFormat::ProportionalHeight);
+    else if (!para.slmult)
+      f.setLineHeight(qBound(1, qAbs(para.sl), 20000) / 15.0, para.sl > 0
+                                                                  ? QTextBlockFormat::MinimumHeight
+                                                                  : QTextBlockFormat::FixedHeight);
+  }
   if (para.pageBreakBefore)
     f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
   return f;
-}
-
-RtfDocumentBuilder::ListRef RtfParser::listRef(const ParaProps& para) {
-  RtfDocumentBuilder::ListRef ref;
-  if (para.ls != 0) {
-    const int level = qBound(0, para.ilvl, 8);
-    ref.key = (qint64(para.ls) << 8) | level;
-    int nfc = 23;
-    QString text;
-    const int listId = m_overrides.value(para.ls, 0);
-    for (const ListDef& def : m_listDefs) {
-      if (def.id == listId && level < int(def.levels.size())) {
-        nfc = def.levels[level].nfc;
-        text = def.levels[level].text;
-        break;
-      }
-    }
-    ref.format.setStyle(StyleForNfc(nfc, level, text));
-    ref.format.setIndent(level + 1);
-    return ref;
-  }
-  if (para.pn != PnKind::None) {
-    Sink& s = sink();
-    // Old-style numbering runs over consecutive paragraphs of one kind.
-    const int kind = int(para.pn) * 16 + para.pnLevel;
-    if (s.pnList == 0 || s.pnKind != kind) {
-      s.pnList = -(++m_pnLists);
-      s.pnKind = kind;
-    }
-    ref.key = s.pnList;
-    ref.format.setStyle(StyleForPn(para.pn));
-    ref.format.setIndent(qBound(1, para.pnLevel, 9));
-    return ref;
-  }
-  sink().pnList = 0;
-  return ref;
 }
 
 void RtfParser::endParagraph() {
@@ -514,6 +162,7 @@ void RtfParser::setFont(int font) {
   g.chr.font = font;
   const auto entry = m_fonts.constFind(font);
   g.codePage = entry != m_fonts.constEnd() && entry->codePage ? entry->codePage : nullptr;
+  g.symbol = entry != m_fonts.constEnd() && entry->symbol;
 }
 
 void RtfParser::appendChar(char16_t c) {
@@ -531,6 +180,9 @@ void RtfParser::appendChar(char16_t c) {
                          : m_fontCharset >= 0 ? RtfCodePageForCharset(m_fontCharset)
                                               : 0;
         entry.codePage = page ? RtfCodePageTable(page) : nullptr;
+        // Other symbol fonts (Wingdings...) have encodings of their own.
+        entry.symbol = m_fontCharset == 2 &&
+                       entry.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
         if (m_fonts.size() < 4096)
           m_fonts.insert(m_fontBeingRead, entry);
         m_cacheValid = false;
@@ -568,6 +220,10 @@ void RtfParser::appendUnicode(int value) {
     value += 65536;
   if (value < 0 || value > 0xFFFF)
     value = 0xFFFD;
+  // Word writes Symbol-font characters at U+F020-U+F0FF, which no font
+  // outside Windows shows.
+  if (top().symbol && value >= 0xF020 && value <= 0xF0FF)
+    value = RtfSymbolToUnicode(static_cast<unsigned char>(value - 0xF000));
   appendChar(static_cast<char16_t>(value));
 }
 
@@ -606,6 +262,11 @@ void RtfParser::text(const char* bytes, qsizetype length) {
     if (g.chr.hidden)
       return;
     QString& out = sink().pending;
+    if (g.symbol) {
+      for (qsizetype i = 0; i < length; ++i)
+        out.append(QChar(RtfSymbolToUnicode(static_cast<unsigned char>(bytes[i]))));
+      return;
+    }
     const char16_t* table = g.codePage ? g.codePage : m_ansiTable;
     const qsizetype base = out.size();
     out.resize(base + length);
@@ -637,6 +298,10 @@ void RtfParser::byte(unsigned char value) {
     hex[0] = digits[value >> 4];
     hex[1] = digits[value & 15];
     text(hex, 2);
+    return;
+  }
+  if (top().symbol) {
+    appendChar(RtfSymbolToUnicode(value));
     return;
   }
   const char16_t* table = top().codePage ? top().codePage : m_ansiTable;
@@ -714,25 +379,6 @@ void RtfParser::endHeader(RtfHeaderKind kind, const ParaProps& para) {
   m_sinks.pop_back();
 }
 
-void RtfParser::endPicture() {
-  Picture p = std::move(m_picture);
-  m_picture = Picture();
-  if ((p.kind != Picture::Png && p.kind != Picture::Jpeg) || p.tooBig || p.data.isEmpty())
-    return;
-  QImage image;
-  if (!image.loadFromData(p.data, p.kind == Picture::Png ? "PNG" : "JPEG") || image.isNull())
-    return;
-  const double sx = qBound(1, p.scalex, 1000) / 100.0;
-  const double sy = qBound(1, p.scaley, 1000) / 100.0;
-  // The goal size is in twips; without it the picture keeps its pixel size.
-  double width = p.goalw > 0 ? p.goalw / 15.0 : image.width();
-  double height = p.goalh > 0 ? p.goalh / 15.0 : image.height();
-  width = qMin(width * sx, 4000.0);
-  height = qMin(height * sy, 4000.0);
-  flush();
-  sink().builder.insertImage(image, width, height, top().para.inTable);
-}
-
 void RtfParser::word(const char* name, int param, bool hasParam) {
   const bool star = m_star;
   m_star = false;
@@ -741,9 +387,7 @@ void RtfParser::word(const char* name, int param, bool hasParam) {
     return;
   }
   Group& g = top();
-  const auto& table = WordTable();
-  const auto found = table.find(std::string_view(name));
-  int id = found == table.end() ? W_None : found->second;
+  int id = LookupControlWord(name);
   if (id == W_None && name[0] == 'u' && name[1] == 'l')
     id = -1; // the underline family: \ul, \uld, \ulwave...
   if (g.dest == Dest::Skip)
@@ -808,120 +452,11 @@ void RtfParser::word(const char* name, int param, bool hasParam) {
     break;
   }
 
-  switch (g.dest) {
-  case Dest::FontTable:
-    if (id == W_f) {
-      m_fontBeingRead = param;
-      m_fontName.clear();
-      m_fontCharset = -1;
-      m_fontCodePage = 0;
-    } else if (id == W_fcharset) {
-      m_fontCharset = param;
-    } else if (id == W_cpg) {
-      m_fontCodePage = param;
-    }
-    return;
-  case Dest::ColorTable:
-    if (id == W_red || id == W_green || id == W_blue) {
-      (id == W_red ? m_red : id == W_green ? m_green : m_blue) = param;
-      m_colorSet = true;
-    }
-    return;
-  case Dest::Pict: {
-    Picture& p = m_picture;
-    switch (id) {
-    case W_pngblip:
-      p.kind = Picture::Png;
-      break;
-    case W_jpegblip:
-      p.kind = Picture::Jpeg;
-      break;
-    case W_otherpict:
-      p.kind = Picture::Other;
-      break;
-    case W_picw:
-      p.picw = param;
-      break;
-    case W_pich:
-      p.pich = param;
-      break;
-    case W_picwgoal:
-      p.goalw = param;
-      break;
-    case W_pichgoal:
-      p.goalh = param;
-      break;
-    case W_picscalex:
-      p.scalex = param;
-      break;
-    case W_picscaley:
-      p.scaley = param;
-      break;
-    default:
-      break;
-    }
+  if (g.dest != Dest::Body) {
+    tableWord(g, id, param);
     return;
   }
-  case Dest::ListTable:
-    if (id == W_list && m_listDefs.size() < 1024) {
-      m_listDefs.emplace_back();
-      g.dest = Dest::List;
-    }
-    return;
-  case Dest::List:
-    if (id == W_listlevel && !m_listDefs.empty()) {
-      if (m_listDefs.back().levels.size() < 9)
-        m_listDefs.back().levels.emplace_back();
-      g.dest = Dest::ListLevel;
-    } else if (id == W_listid && !m_listDefs.empty()) {
-      m_listDefs.back().id = param;
-    }
-    return;
-  case Dest::ListLevel:
-    if (id == W_levelnfc && !m_listDefs.empty() && !m_listDefs.back().levels.empty())
-      m_listDefs.back().levels.back().nfc = param;
-    else if (id == W_leveltext)
-      g.dest = Dest::LevelText;
-    return;
-  case Dest::ListOverrideTable:
-    if (id == W_listoverride) {
-      g.dest = Dest::ListOverride;
-      m_overrideId = 0;
-      m_overrideLs = 0;
-    }
-    return;
-  case Dest::ListOverride:
-    if (id == W_listid)
-      m_overrideId = param;
-    else if (id == W_ls)
-      m_overrideLs = param;
-    return;
-  case Dest::Pn:
-    switch (id) {
-    case W_pnlvlblt:
-      g.para.pn = PnKind::Bullet;
-      g.para.pnLevel = 1;
-      break;
-    case W_pnlvlbody:
-      g.para.pn = PnKind::Decimal;
-      g.para.pnLevel = 1;
-      break;
-    case W_pnlvl:
-      g.para.pn = PnKind::Decimal;
-      g.para.pnLevel = qBound(1, param, 9);
-      break;
-    case W_pndec:
-    case W_pnucltr:
-    case W_pnlcltr:
-    case W_pnucrm:
-    case W_pnlcrm:
-      if (g.para.pn != PnKind::Bullet)
-        g.para.pn = static_cast<PnKind>(int(PnKind::Decimal) + (id - W_pndec));
-      break;
-    default:
-      break;
-    }
-    return;
+  switch (g.dest) {
   case Dest::Body:
     bodyWord(id, param, hasParam);
     return;
@@ -1040,6 +575,12 @@ bool RtfParser::bodyWord(int id, int param, bool hasParam) {
     break;
   case W_sa:
     p.sa = param;
+    break;
+  case W_sl:
+    p.sl = param;
+    break;
+  case W_slmult:
+    p.slmult = param != 0;
     break;
   case W_ls:
     p.ls = param > 0 ? param : 0;

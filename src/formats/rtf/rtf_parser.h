@@ -64,6 +64,8 @@ struct ParaProps {
   int fi = 0;
   int sb = 0;
   int sa = 0;
+  int sl = 0; // line spacing: twips, or 240ths of a line with slmult
+  bool slmult = false;
   int ls = 0;
   int ilvl = 0;
   PnKind pn = PnKind::None;
@@ -78,6 +80,7 @@ struct Group {
   Dest dest = Dest::Body;
   int uc = 1;
   const char16_t* codePage = nullptr;
+  bool symbol = false; // text in the Symbol font
   bool ownsSink = false;
   RtfHeaderKind headerKind = RtfHeaderKind::Header;
 };
@@ -85,6 +88,7 @@ struct Group {
 struct FontEntry {
   QString name;
   const char16_t* codePage = nullptr;
+  bool symbol = false;
 };
 
 struct ListLevelDef {
@@ -149,6 +153,7 @@ private:
   void endPicture();
   void finishBody(const ParaProps& para);
   bool bodyWord(int id, int param, bool hasParam);
+  void tableWord(Group& g, int id, int param);
 
   std::vector<Group> m_groups;
   std::vector<std::unique_ptr<Sink>> m_sinks;
@@ -175,6 +180,7 @@ private:
   QList<int> m_rowEdges;
   Picture m_picture;
   qsizetype m_maxPicture = 32 * 1024 * 1024;
+  qint64 m_picturePixels = 0; // decoded so far, all pictures together
 
   CharProps m_cachedProps;
   QTextCharFormat m_cachedFormat;

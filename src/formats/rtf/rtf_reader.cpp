@@ -1,15 +1,10 @@
 #include "formats/rtf/rtf_reader.h"
 
 #include "core/text/windows1252.h"
-#include "formats/rtf/rtf_codepages.h"
 #include "formats/rtf/rtf_document_builder.h"
 #include "formats/rtf/rtf_parser.h"
 
-#include <QImage>
 #include <QTextDocument>
-
-#include <memory>
-#include <vector>
 
 namespace {
 

@@ -290,6 +290,23 @@ void Writer::writeBlock(const QTextBlock& block, bool inTable, const char* termi
     m_out.append("\\sb").append(QByteArray::number(Twips(format.topMargin())));
   if (format.bottomMargin() != 0)
     m_out.append("\\sa").append(QByteArray::number(Twips(format.bottomMargin())));
+  switch (format.lineHeightType()) {
+  case QTextBlockFormat::ProportionalHeight:
+    m_out.append("\\sl")
+        .append(QByteArray::number(qRound(format.lineHeight() * 2.4)))
+        .append("\\slmult1");
+    break;
+  case QTextBlockFormat::MinimumHeight:
+    m_out.append("\\sl").append(QByteArray::number(Twips(format.lineHeight()))).append("\\slmult0");
+    break;
+  case QTextBlockFormat::FixedHeight:
+    m_out.append("\\sl-")
+        .append(QByteArray::number(Twips(format.lineHeight())))
+        .append("\\slmult0");
+    break;
+  default:
+    break;
+  }
   if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
     m_out.append("\\pagebb");
   const QTextCharFormat blockChars = block.charFormat();

@@ -171,7 +171,8 @@ AutorunReply XdgAutostart::SetAutorun(const QString& name, const QString& progra
     return {};
   }
   return {Result::success(),
-          name + QStringLiteral(" sera désormais lancé automatiquement au démarrage de la session")};
+          name +
+              QStringLiteral(" sera désormais lancé automatiquement au démarrage de la session")};
 }
 
 AutorunReply XdgAutostart::RemoveAutorun(const QString& name, bool show) {

@@ -32,10 +32,11 @@ enum AtomIndex {
   WmState,
   AtomCount
 };
-const char* const kAtomNames[AtomCount] = {
-    "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_CLOSE_WINDOW",
-    "_NET_WM_NAME",   "UTF8_STRING",              "WM_PROTOCOLS",     "WM_DELETE_WINDOW",
-    "WM_STATE"};
+const char* const kAtomNames[AtomCount] = {"_NET_SUPPORTED",   "_NET_SUPPORTING_WM_CHECK",
+                                           "_NET_CLIENT_LIST", "_NET_CLOSE_WINDOW",
+                                           "_NET_WM_NAME",     "UTF8_STRING",
+                                           "WM_PROTOCOLS",     "WM_DELETE_WINDOW",
+                                           "WM_STATE"};
 
 class XSession {
 public:
@@ -95,7 +96,9 @@ public:
   std::vector<uint32_t> ids(xcb_window_t window, xcb_atom_t name) const {
     const QByteArray data = property(window, name).data;
     std::vector<uint32_t> out(data.size() / 4);
-    std::memcpy(out.data(), data.constData(), out.size() * 4);
+    if (!out.empty()) {
+      std::memcpy(out.data(), data.constData(), out.size() * 4);
+    }
     return out;
   }
   std::vector<xcb_window_t> children(xcb_window_t window) const {
@@ -226,9 +229,9 @@ void X11DesktopWindows::rememberOpenedFolder(const QString& path) {
 
 void X11DesktopWindows::CloseExplorerWindows() {
   m_lastClosed.clear();
-  const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland") ||
-                       (qEnvironmentVariableIsEmpty("DISPLAY") &&
-                        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+  const bool wayland =
+      QGuiApplication::platformName() == QLatin1String("wayland") ||
+      (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
   if (wayland || qEnvironmentVariableIsEmpty("DISPLAY")) {
     m_notice = wayland ? QStringLiteral("Sous Wayland, Quorvane ne peut pas fermer les fenêtres "
                                         "des dossiers : fermez-les vous-même.")

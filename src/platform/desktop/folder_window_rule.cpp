@@ -5,10 +5,20 @@
 namespace {
 
 // What the Linux file managers put after the folder in their titles.
-const char* const kFileManagerSuffixes[] = {
-    " - Thunar",  " — Dolphin", " - Dolphin", " - Nautilus",     " - Fichiers",
-    " - Files",   " - Caja",    " - Nemo",    " - PCManFM-Qt",   " - PCManFM",
-    " - Gestionnaire de fichiers", " - File Manager", " — Konqueror", " - Konqueror"};
+const char* const kFileManagerSuffixes[] = {" - Thunar",
+                                            " — Dolphin",
+                                            " - Dolphin",
+                                            " - Nautilus",
+                                            " - Fichiers",
+                                            " - Files",
+                                            " - Caja",
+                                            " - Nemo",
+                                            " - PCManFM-Qt",
+                                            " - PCManFM",
+                                            " - Gestionnaire de fichiers",
+                                            " - File Manager",
+                                            " — Konqueror",
+                                            " - Konqueror"};
 
 QString WithoutFileManager(const QString& title) {
   for (const char* suffix : kFileManagerSuffixes) {

@@ -29,10 +29,15 @@ const SearchTool kSearchTools[] = {{"catfish", ""},
                                    {"gnome-search-tool", "--path="}};
 
 // Editors for when the desktop has no handler to ask.
-const QStringList kTextEditors = {
-    QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),   QStringLiteral("mousepad"),
-    QStringLiteral("pluma"),             QStringLiteral("xed"),     QStringLiteral("kate"),
-    QStringLiteral("kwrite"),            QStringLiteral("featherpad"), QStringLiteral("leafpad")};
+const QStringList kTextEditors = {QStringLiteral("gnome-text-editor"),
+                                  QStringLiteral("gedit"),
+                                  QStringLiteral("mousepad"),
+                                  QStringLiteral("pluma"),
+                                  QStringLiteral("xed"),
+                                  QStringLiteral("kate"),
+                                  QStringLiteral("kwrite"),
+                                  QStringLiteral("featherpad"),
+                                  QStringLiteral("leafpad")};
 
 // The last part of a program name as Windows settings may hold it
 // ("C:\WINDOWS\NOTEPAD.EXE"), upper-cased and without ".EXE".
@@ -139,7 +144,8 @@ std::optional<ProgramLaunch> LinuxShellServices::wordProcessor(const QString& fi
       return ProgramLaunch{found, QStringList{QStringLiteral("--writer")} + fileArgument, {}, {}};
     }
   }
-  if (const QString other = firstFound({QStringLiteral("abiword"), QStringLiteral("calligrawords")});
+  if (const QString other =
+          firstFound({QStringLiteral("abiword"), QStringLiteral("calligrawords")});
       !other.isEmpty()) {
     return ProgramLaunch{other, fileArgument, {}, {}};
   }
@@ -150,8 +156,8 @@ std::optional<ProgramLaunch> LinuxShellServices::wordProcessor(const QString& fi
 }
 
 std::optional<ProgramLaunch> LinuxShellServices::resolveOpen(const QString& target,
-                                                            const QString& parameters,
-                                                            const QString& workingFolder) const {
+                                                             const QString& parameters,
+                                                             const QString& workingFolder) const {
   const QString wanted = Unquote(target);
   if (wanted.isEmpty()) {
     return std::nullopt;
@@ -216,7 +222,9 @@ void LinuxShellServices::ShellOpen(const QString& target, const QString& paramet
   launch(resolveOpen(target, parameters, workingFolder));
 }
 
-void LinuxShellServices::ShellFind(const QString& folder) { launch(resolveFind(folder)); }
+void LinuxShellServices::ShellFind(const QString& folder) {
+  launch(resolveFind(folder));
+}
 
 Result LinuxShellServices::DeleteToRecycleBin(const QString& path) {
   return FreedesktopTrash().moveToTrash(path);
@@ -241,12 +249,13 @@ Result LinuxShellServices::OpenScannerProgram(const QString& configured) {
   if (program.isEmpty()) {
     const QString usual = QStringLiteral("simple-scan, skanlite ou gscan2pdf");
     if (!wanted.isEmpty()) {
-      return Result::failure(QStringLiteral("Le programme de numérisation « %1 » est introuvable et "
-                                            "aucun des programmes habituels (%2) n'est installé.")
-                                 .arg(wanted, usual));
+      return Result::failure(
+          QStringLiteral("Le programme de numérisation « %1 » est introuvable et "
+                         "aucun des programmes habituels (%2) n'est installé.")
+              .arg(wanted, usual));
     }
-    return Result::failure(QStringLiteral("Aucun programme de numérisation n'est installé (%1).")
-                               .arg(usual));
+    return Result::failure(
+        QStringLiteral("Aucun programme de numérisation n'est installé (%1).").arg(usual));
   }
   if (!m_start(ProgramLaunch{program, {}, {}, {}})) {
     return Result::failure(

@@ -15,7 +15,9 @@
 
 namespace {
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray Native(const QString& path) {
+  return QFile::encodeName(path);
+}
 
 std::optional<struct stat> LStat(const QString& path) {
   struct stat st {};
@@ -151,8 +153,9 @@ QByteArray FreedesktopTrash::encodeTrashPath(const QString& path) {
   QByteArray out;
   for (const char c : Native(path)) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-        byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/') {
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
+        byte == '/') {
       out += c;
     } else {
       out += '%';
@@ -211,8 +214,9 @@ Result FreedesktopTrash::moveToTrash(const QString& path) const {
     }
     trash = TopdirTrash(topdir, &error);
     if (trash.isEmpty()) {
-      return fail(QStringLiteral("ce disque n'a pas de corbeille et aucune ne peut y être créée (%1)")
-                      .arg(SystemErrorText(error)));
+      return fail(
+          QStringLiteral("ce disque n'a pas de corbeille et aucune ne peut y être créée (%1)")
+              .arg(SystemErrorText(error)));
     }
     infoPath = topdir == QLatin1String("/") ? item.mid(1) : item.mid(topdir.size() + 1);
   }
@@ -220,9 +224,10 @@ Result FreedesktopTrash::moveToTrash(const QString& path) const {
   // The .trashinfo is written first and claimed exclusively: it reserves the
   // name, and a crash before the move leaves an orphan note, never an item
   // nobody can restore.
-  const QByteArray info = "[Trash Info]\nPath=" + encodeTrashPath(infoPath) + "\nDeletionDate=" +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
-                          "\n";
+  const QByteArray info =
+      "[Trash Info]\nPath=" + encodeTrashPath(infoPath) + "\nDeletionDate=" +
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
+      "\n";
   const QString name = QFileInfo(item).fileName();
   for (int number = 1; number < 100000; ++number) {
     const QString trashName = TrashName(name, number);
@@ -243,7 +248,8 @@ Result FreedesktopTrash::moveToTrash(const QString& path) const {
     infoFile.close();
     if (!written) {
       infoFile.remove();
-      return fail(QStringLiteral("la note de la corbeille ne peut pas être écrite (le disque est plein ?)"));
+      return fail(QStringLiteral(
+          "la note de la corbeille ne peut pas être écrite (le disque est plein ?)"));
     }
     if (::rename(Native(item).constData(), Native(target).constData()) != 0) {
       const int renameError = errno;

@@ -2,6 +2,7 @@
 // that hands the document to the viewer.
 #include "ui/drop/tform1.h"
 
+#include "formats/rtf/rtf_reader.h"
 #include "ui/app_context.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/viewer/frm_visudoc.h"
@@ -86,9 +87,14 @@ void TForm1::pasteClipboardInto() {
     return;
   // The richest form wins: RTF keeps a letter's layout best, then HTML, then
   // plain text.
-  // TODO(rtf): read text/rtf and application/rtf through the project's RTF
-  // reader once it lands; until then the HTML or plain form of the same copy
-  // is taken, which every program that offers RTF also offers.
+  for (const QString& format : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
+    if (mime->hasFormat(format)) {
+      const RtfReadResult read = ReadRtf(mime->data(format), edit->document());
+      if (read.isRtf && !edit->document()->isEmpty())
+        return;
+      edit->clear();
+    }
+  }
   if (mime->hasHtml()) {
     edit->setHtml(mime->html());
     return;

@@ -6,12 +6,15 @@
 #include "ui/drop/tform1.h"
 #include "ui/filing/filing_controller.h"
 #include "ui/filing/left_column.h"
+#include "ui/folders/found_folders_panel.h"
 #include "ui/identity/identity_panel.h"
+#include "ui/maintenance/folder_maintenance.h"
 #include "ui/prefix/tform_inputdlg.h"
 #include "ui/viewer/displays/pdf_display.h"
 #include "ui/viewer/frm_visudoc.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -107,5 +110,15 @@ LeftColumn* InstallLeftColumn(TFrm_VISUDOC& viewer, AppContext& context) {
   QObject::connect(window, &TFrm_VISUDOC::escapeTyped, identity,
                    &IdentityPanel::stopAutomaticReading);
   QObject::connect(window, &TFrm_VISUDOC::shown, identity, &IdentityPanel::RAZ);
+
+  // The found folders' menu (open, refresh, delete) and the merge by
+  // dragging, whose copy writes into the window's console strip Memo1.
+  FoundFoldersPanel* folders = column->folders();
+  FolderListHooks maintenance;
+  maintenance.fileIntoPointed = [filing] { filing->DOC_MOVE_InList(); };
+  maintenance.refresh = [folders, identity] {
+    folders->searchSurname(identity->nom()->currentText(), identity->prenom()->currentText());
+  };
+  new FolderMaintenance(context, folders->list(), folders, viewer.memo(), maintenance);
   return column;
 }

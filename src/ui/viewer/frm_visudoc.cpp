@@ -264,6 +264,18 @@ void TFrm_VISUDOC::prepareDisplays() {
   m_avi->stop();
 }
 
+void TFrm_VISUDOC::consoleStart() {
+  m_memo->show();
+}
+
+void TFrm_VISUDOC::consoleLine(const QString& line) {
+  m_memo->appendPlainText(line);
+}
+
+void TFrm_VISUDOC::consoleEnd() {
+  m_memo->hide();
+}
+
 QTextEdit* TFrm_VISUDOC::richEdit() const {
   return m_richPanel->richEdit();
 }

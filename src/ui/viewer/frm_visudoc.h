@@ -61,6 +61,12 @@ public:
   ImageDisplay* imageDisplay() const { return m_image.get(); }
   AviDisplay* aviDisplay() const { return m_avi.get(); }
   QPlainTextEdit* memo() const { return m_memo; }
+  // The console strip Memo1 of a folder merge: shown when the copy starts,
+  // one line per line of its output (kept until the program ends), hidden
+  // when the copy ends.
+  void consoleStart();
+  void consoleLine(const QString& line); // JvCreateProcess1Read
+  void consoleEnd();                     // JvCreateProcess1Terminate
   QTimer* timer() const { return m_timer; }
 
   // The first names of PRENOMS.TXT (the identity panel's list) and the "@"

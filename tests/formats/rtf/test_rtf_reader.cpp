@@ -40,6 +40,8 @@ private slots:
   void characterFormats();
   void paragraphFormats_data();
   void paragraphFormats();
+  void lineSpacing_data();
+  void lineSpacing();
   void lists_data();
   void lists();
   void tables();
@@ -67,6 +69,17 @@ void RtfReaderTest::text_data() {
       << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Greek;}}"
                     "\\f0 \\'e1{\\f1 \\'e1}}")
       << QString::fromUtf8("áα") << true;
+  QTest::newRow("default font's charset")
+      << QByteArray(
+             "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset204 Arial Cyr;}}\\'cf}")
+      << QString::fromUtf8("П") << true;
+  QTest::newRow("symbol font bytes")
+      << QByteArray(
+             "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0 x {\\f1 \\'b3 m\\'b1}}")
+      << QString::fromUtf8("x ≥ μ±") << true;
+  QTest::newRow("symbol font private-use unicode")
+      << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\f1 \\u-3917\\'b3}}")
+      << QString::fromUtf8("≥") << true;
   QTest::newRow("unicode with fallback")
       << QByteArray("{\\rtf1 \\u8364?\\u-3913?x}") << QString::fromUtf8("€\uF0B7x") << true;
   QTest::newRow("uc2 skips two") << QByteArray("{\\rtf1\\uc2 \\u937\\'4f\\'4fm}")
@@ -208,6 +221,29 @@ void RtfReaderTest::paragraphFormats() {
   QCOMPARE(f.textIndent(), indent);
   QCOMPARE(f.topMargin(), top);
   QCOMPARE(f.bottomMargin(), bottom);
+}
+
+void RtfReaderTest::lineSpacing_data() {
+  QTest::addColumn<QByteArray>("rtf");
+  QTest::addColumn<int>("type");
+  QTest::addColumn<double>("height");
+  QTest::newRow("single") << QByteArray("{\\rtf1 p}") << int(QTextBlockFormat::SingleHeight) << 0.0;
+  QTest::newRow("1.15 lines, as Word sets") << QByteArray("{\\rtf1\\sl276\\slmult1 p}")
+                                            << int(QTextBlockFormat::ProportionalHeight) << 115.0;
+  QTest::newRow("at least 18 pt") << QByteArray("{\\rtf1\\sl360\\slmult0 p}")
+                                  << int(QTextBlockFormat::MinimumHeight) << 24.0;
+  QTest::newRow("exactly 12 pt") << QByteArray("{\\rtf1\\sl-240 p}")
+                                 << int(QTextBlockFormat::FixedHeight) << 16.0;
+}
+
+void RtfReaderTest::lineSpacing() {
+  QFETCH(QByteArray, rtf);
+  QFETCH(int, type);
+  QFETCH(double, height);
+  QTextDocument doc;
+  ReadRtf(rtf, &doc);
+  QCOMPARE(doc.begin().blockFormat().lineHeightType(), type);
+  QCOMPARE(doc.begin().blockFormat().lineHeight(), height);
 }
 
 void RtfReaderTest::lists_data() {

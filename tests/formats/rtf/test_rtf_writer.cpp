@@ -17,11 +17,13 @@ QStringList Describe(const QTextDocument& doc) {
   const QString defaultFamily = doc.defaultFont().family();
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     const QTextBlockFormat bf = b.blockFormat();
-    QString line = QStringLiteral("align=%1 left=%2 indent=%3 break=%4")
+    QString line = QStringLiteral("align=%1 left=%2 indent=%3 break=%4 line=%5/%6")
                        .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask) & ~int(Qt::AlignLeft))
                        .arg(bf.leftMargin())
                        .arg(bf.textIndent())
-                       .arg(int(bf.pageBreakPolicy()));
+                       .arg(int(bf.pageBreakPolicy()))
+                       .arg(bf.lineHeightType())
+                       .arg(bf.lineHeight());
     if (QTextList* list = b.textList())
       line += QStringLiteral(" list=%1/%2 item=%3")
                   .arg(int(list->format().style()))
@@ -105,6 +107,7 @@ void BuildLetter(QTextDocument& doc) {
   right.setAlignment(Qt::AlignRight);
   right.setLeftMargin(48);
   right.setTextIndent(-24);
+  right.setLineHeight(115, QTextBlockFormat::ProportionalHeight);
   c.insertBlock(right);
   c.insertText(QString::fromUtf8("À droite"), Chars("Courier New", 8));
 

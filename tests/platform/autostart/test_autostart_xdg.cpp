@@ -52,17 +52,27 @@ private slots:
     const QString started =
         QStringLiteral("QUORVANE sera désormais lancé automatiquement au démarrage de la session");
     QTest::newRow("set, no entry") << "none" << true << true << started << "" << true;
-    QTest::newRow("set, no entry, silent") << "none" << true << false << "" << "" << true;
-    QTest::newRow("set, already there: nothing written or shown") << "same" << true << true << "" << "" << true;
+    QTest::newRow("set, no entry, silent") << "none" << true << false << ""
+                                           << "" << true;
+    QTest::newRow("set, already there: nothing written or shown") << "same" << true << true << ""
+                                                                  << "" << true;
     QTest::newRow("set, program moved") << "moved" << true << true << started << "" << true;
-    QTest::newRow("set, entry turned off by the desktop") << "hidden" << true << true << started << "" << true;
-    QTest::newRow("set, cannot write") << "blocked" << true << true << ""
-                                       << "Echec à la définition des données pour 'QUORVANE'" << false;
-    QTest::newRow("remove, present") << "same" << false << true << "Clé effacée: QUORVANE" << "" << false;
-    QTest::newRow("remove, present, silent") << "same" << false << false << "" << "" << false;
-    QTest::newRow("remove, absent") << "none" << false << true << "Clé Non Trouvée: QUORVANE" << "" << false;
-    QTest::newRow("remove, absent, silent") << "none" << false << false << "" << "" << false;
-    QTest::newRow("remove, no autostart folder") << "nofolder" << false << false << "Clé non trouvée" << "" << false;
+    QTest::newRow("set, entry turned off by the desktop")
+        << "hidden" << true << true << started << "" << true;
+    QTest::newRow("set, cannot write")
+        << "blocked" << true << true << ""
+        << "Echec à la définition des données pour 'QUORVANE'" << false;
+    QTest::newRow("remove, present") << "same" << false << true << "Clé effacée: QUORVANE"
+                                     << "" << false;
+    QTest::newRow("remove, present, silent") << "same" << false << false << ""
+                                             << "" << false;
+    QTest::newRow("remove, absent") << "none" << false << true << "Clé Non Trouvée: QUORVANE"
+                                    << "" << false;
+    QTest::newRow("remove, absent, silent") << "none" << false << false << ""
+                                            << "" << false;
+    QTest::newRow("remove, no autostart folder")
+        << "nofolder" << false << false << "Clé non trouvée"
+        << "" << false;
   }
   void messages() {
     QFETCH(QString, before);
@@ -109,9 +119,11 @@ private slots:
     QTest::newRow("this program") << EntryFor(kProgram) << true;
     QTest::newRow("another path") << EntryFor(QStringLiteral("/ancien/quorvane")) << false;
     QTest::newRow("case differs") << EntryFor(QStringLiteral("/opt/Quorvane/quorvane")) << false;
-    QTest::newRow("unquoted") << QByteArray("[Desktop Entry]\nExec=/opt/quorvane/quorvane\n") << false;
+    QTest::newRow("unquoted") << QByteArray("[Desktop Entry]\nExec=/opt/quorvane/quorvane\n")
+                              << false;
     QTest::newRow("Hidden=true") << EntryFor(kProgram, "Hidden=true\n") << false;
-    QTest::newRow("GNOME switch off") << EntryFor(kProgram, "X-GNOME-Autostart-enabled=false\n") << false;
+    QTest::newRow("GNOME switch off")
+        << EntryFor(kProgram, "X-GNOME-Autostart-enabled=false\n") << false;
     QTest::newRow("Exec in another group")
         << QByteArray("[Desktop Action x]\nExec=\"/opt/quorvane/quorvane\"\n") << false;
     QTest::newRow("no entry") << QByteArray() << false;
@@ -132,13 +144,15 @@ private slots:
     QTest::addColumn<QString>("program");
     QTest::addColumn<QByteArray>("execLine");
     QTest::newRow("plain") << "/usr/bin/quorvane" << QByteArray("Exec=\"/usr/bin/quorvane\"");
-    QTest::newRow("spaces and accents") << "/home/sécrétariat/Mes programmes/quorvane"
-                                        << QByteArray("Exec=\"/home/sécrétariat/Mes programmes/quorvane\"");
+    QTest::newRow("spaces and accents")
+        << "/home/sécrétariat/Mes programmes/quorvane"
+        << QByteArray("Exec=\"/home/sécrétariat/Mes programmes/quorvane\"");
     QTest::newRow("quotes") << "/opt/le \"bon\" dossier/quorvane"
                             << QByteArray("Exec=\"/opt/le \\\\\"bon\\\\\" dossier/quorvane\"");
-    QTest::newRow("backtick, dollar, percent") << "/opt/a`b$c%d/quorvane"
-                                               << QByteArray("Exec=\"/opt/a\\\\`b\\\\$c%%d/quorvane\"");
-    QTest::newRow("backslash") << "/opt/a\\b/quorvane" << QByteArray("Exec=\"/opt/a\\\\\\\\b/quorvane\"");
+    QTest::newRow("backtick, dollar, percent")
+        << "/opt/a`b$c%d/quorvane" << QByteArray("Exec=\"/opt/a\\\\`b\\\\$c%%d/quorvane\"");
+    QTest::newRow("backslash") << "/opt/a\\b/quorvane"
+                               << QByteArray("Exec=\"/opt/a\\\\\\\\b/quorvane\"");
   }
   void execQuoting() {
     QFETCH(QString, program);

@@ -58,10 +58,11 @@ private slots:
     QTest::addColumn<bool>("folder");
     QTest::addColumn<QByteArray>("encodedName");
     QTest::newRow("plain file") << "RAPPORT.pdf" << false << QByteArray("RAPPORT.pdf");
-    QTest::newRow("spaces, accents, percent") << "Compte rendu échographie 100%.pdf" << false
-                                              << QByteArray("Compte%20rendu%20%C3%A9chographie%20100%25.pdf");
-    QTest::newRow("reserved characters") << "a#b?c&d=e+f;g'h(1)" << false
-                                         << QByteArray("a%23b%3Fc%26d%3De%2Bf%3Bg%27h%281%29");
+    QTest::newRow("spaces, accents, percent")
+        << "Compte rendu échographie 100%.pdf" << false
+        << QByteArray("Compte%20rendu%20%C3%A9chographie%20100%25.pdf");
+    QTest::newRow("reserved characters")
+        << "a#b?c&d=e+f;g'h(1)" << false << QByteArray("a%23b%3Fc%26d%3De%2Bf%3Bg%27h%281%29");
     QTest::newRow("patient folder") << "LEFÈVRE HÉLÈNE 01-02-1970" << true
                                     << QByteArray("LEF%C3%88VRE%20H%C3%89L%C3%88NE%2001-02-1970");
   }
@@ -87,7 +88,8 @@ private slots:
     const QString trashed = trash + QStringLiteral("/files/") + name;
     if (folder) {
       QCOMPARE(ReadFile(trashed + QStringLiteral("/_INDEX.INI")), QByteArray("[PATIENT]\r\n"));
-      QCOMPARE(ReadFile(trashed + QStringLiteral("/sous dossier/lettre.rtf")), QByteArray("{\\rtf1}"));
+      QCOMPARE(ReadFile(trashed + QStringLiteral("/sous dossier/lettre.rtf")),
+               QByteArray("{\\rtf1}"));
     } else {
       QCOMPARE(ReadFile(trashed), QByteArray("contenu"));
     }
@@ -113,8 +115,7 @@ private slots:
     for (const QString& note : notes) {
       const QString trashName = note.chopped(QStringLiteral(".trashinfo").size());
       const QByteArray text = ReadFile(info.filePath(note));
-      const QByteArray content =
-          ReadFile(m_dataHome + QStringLiteral("/Trash/files/") + trashName);
+      const QByteArray content = ReadFile(m_dataHome + QStringLiteral("/Trash/files/") + trashName);
       contents << QString::fromLatin1(content);
       QVERIFY(text.contains(QFile::encodeName(content == "un" ? first : second)));
     }
@@ -159,7 +160,8 @@ private slots:
     const Result result = FreedesktopTrash().moveToTrash(item);
 
     QVERIFY(!result.ok());
-    QVERIFY2(result.error().startsWith(QStringLiteral("Impossible de mettre « %1 » à la corbeille : ").arg(item)),
+    QVERIFY2(result.error().startsWith(
+                 QStringLiteral("Impossible de mettre « %1 » à la corbeille : ").arg(item)),
              qPrintable(result.error()));
     if (setup != QLatin1String("missing")) {
       QVERIFY(QFileInfo::exists(item));
@@ -173,7 +175,8 @@ private slots:
   // note naming it relative to the top of that file system.
   void otherFileSystemUsesItsTopdirTrash() {
     const QString shm = QStringLiteral("/dev/shm");
-    struct stat shmStat {}, homeStat {};
+    struct stat shmStat {
+    }, homeStat{};
     QDir().mkpath(m_dataHome);
     if (::stat("/dev/shm", &shmStat) != 0 || ::access("/dev/shm", W_OK) != 0 ||
         ::stat(QFile::encodeName(m_dataHome).constData(), &homeStat) != 0 ||
@@ -203,7 +206,8 @@ private slots:
     }
     QCOMPARE(content, QByteArray("scan"));
     QCOMPARE(trashInfo.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    const QByteArray relative = QFile::encodeName(QFileInfo(away.path()).fileName()) + "/scan%20re%C3%A7u.pdf";
+    const QByteArray relative =
+        QFile::encodeName(QFileInfo(away.path()).fileName()) + "/scan%20re%C3%A7u.pdf";
     QVERIFY2(info.contains("\nPath=" + relative + "\n"), info.constData());
     QVERIFY(info.contains("\nDeletionDate=" + before.date().toString(Qt::ISODate).toLatin1()));
   }

@@ -1,7 +1,7 @@
 #include "core/clock/clock.h"
 #include "core/ini/ut_ini.h"
+#include "recording_platform.h"
 #include "scripted_prompter.h"
-#include "shell_doubles.h"
 #include "ui/app_context.h"
 #include "ui/drop/tform1.h"
 #include "ui/options/tfrm_options.h"
@@ -50,7 +50,7 @@ struct Fixture {
   GlobalState state;
   ScriptedPrompter prompter;
   ManualClock clock;
-  RecordingPlatform platform;
+  RecordingPlatform platform = MakeRecordingPlatform();
   AppContext context{state, prompter, clock, platform.services};
   TrayIcon tray;
   QList<DisplayKind> displays;
@@ -81,6 +81,7 @@ private slots:
   void displayErrorKeepsTheViewerHidden();
   void pasteOfPlainText();
   void pasteOfHtmlKeepsItsFormatting();
+  void pasteOfRtfIsTheRichest();
   void pasteOfEmptyText_data();
   void pasteOfEmptyText();
   void doubleClickPastes();
@@ -203,9 +204,7 @@ void TestDropWindow::dropOfOneFile() {
   QVERIFY(f->prompter.messages.isEmpty());
   // The clipboard is emptied so an old copy is not taken for the patient.
   QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
-  auto* caption = f->context.viewer->findChild<QLabel*>(QStringLiteral("JvCaptionDOC"));
-  QVERIFY(caption);
-  QCOMPARE(caption->text(), name);
+  QCOMPARE(f->context.viewer->documentCaption(), name);
 }
 
 void TestDropWindow::dropOfThreeFilesTakesTheFirst() {
@@ -299,6 +298,22 @@ void TestDropWindow::pasteOfHtmlKeepsItsFormatting() {
   QTextCursor cursor(edit->document());
   cursor.setPosition(9); // inside "rendu"
   QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+}
+
+// A word processor offers RTF, HTML and text of one copy: the RTF is taken.
+void TestDropWindow::pasteOfRtfIsTheRichest() {
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("text/rtf"),
+                QByteArray("{\\rtf1\\ansi\\ansicpg1252 R\\'e9sultat {\\i normal}\\par}"));
+  mime->setHtml(QStringLiteral("<p>version HTML</p>"));
+  mime->setText(QStringLiteral("version texte"));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  f->form().CollerExecute();
+  QTextEdit* edit = f->context.viewer->richEdit();
+  QCOMPARE(edit->toPlainText(), QStringLiteral("Résultat normal"));
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(11); // inside "normal"
+  QVERIFY(cursor.charFormat().fontItalic());
 }
 
 void TestDropWindow::pasteOfEmptyText_data() {
@@ -423,11 +438,11 @@ void TestDropWindow::keys() {
 
   const QString settings = SettingsFolder();
   if (effect == "memo") {
-    QCOMPARE(f->platform.shell->opened,
-             QStringList({"NOTEPAD.EXE|" + settings + "_MEMO.TXT|" + settings}));
+    QCOMPARE(f->platform.shell->opens, QList<RecordingShellServices::Open>(
+                                           {{"NOTEPAD.EXE", settings + "_MEMO.TXT", settings}}));
     QVERIFY(QFile::exists(settings + "_MEMO.TXT"));
   } else if (effect == "find") {
-    QCOMPARE(f->platform.shell->found, QStringList({f->state.DOS_DATA}));
+    QCOMPARE(f->platform.shell->finds, QStringList({f->state.DOS_DATA}));
   } else if (effect == "maximise") {
     QCOMPARE(f->tray.text(), QStringLiteral("+"));
   } else if (effect == "close") {
@@ -439,12 +454,13 @@ void TestDropWindow::keys() {
   } else if (effect == "quit") {
     QCOMPARE(quit.count(), 1);
   } else if (effect == "windows") {
-    QCOMPARE(f->platform.windows->closeRequests, 1);
+    QCOMPARE(f->platform.windows->closeCalls, 1);
   } else if (effect == "paste") {
     QCOMPARE(f->state.DocSource, 1);
     QCOMPARE(f->prompter.balloons.size(), 1);
   } else if (effect == "write") {
-    QCOMPARE(f->platform.shell->opened, QStringList({"WRITE.EXE||"}));
+    QCOMPARE(f->platform.shell->opens,
+             QList<RecordingShellServices::Open>({{"WRITE.EXE", QString(), QString()}}));
   }
   if (effect != "quit")
     QCOMPARE(quit.count(), 0);
@@ -460,7 +476,7 @@ void TestDropWindow::startAtLogin() {
   QVERIFY(item->isChecked());
   QCOMPARE(f->prompter.messages,
            QStringList({QString::fromUtf8(
-               "QUORVANE sera désormais lancé automatiquement au démarrage de Windows")}));
+               "QUORVANE sera désormais lancé automatiquement au démarrage de la session")}));
   QCOMPARE(f->platform.autostart->entries.value("QUORVANE"), '"' + program + '"');
 
   item->trigger(); // off
@@ -474,8 +490,8 @@ void TestDropWindow::startAtLogin() {
 
 void TestDropWindow::autorunMarkFollowsTheEntryAtEachLoad() {
   auto* item = f->form().findChild<QAction*>(QStringLiteral("mode_autorun"));
-  f->platform.autostart->program = QCoreApplication::applicationFilePath();
-  f->platform.autostart->entries["QUORVANE"] = '"' + f->platform.autostart->program + '"';
+  f->platform.autostart->executablePath = QCoreApplication::applicationFilePath();
+  f->platform.autostart->entries["QUORVANE"] = '"' + f->platform.autostart->executablePath + '"';
   QVERIFY(f->form().INI_GET().ok());
   QVERIFY(item->isChecked());
   // The executable moved: the entry names another path, the mark goes.
@@ -485,10 +501,11 @@ void TestDropWindow::autorunMarkFollowsTheEntryAtEachLoad() {
 }
 
 void TestDropWindow::scannerErrorIsShown() {
-  f->platform.shell->scannerError = QStringLiteral("Aucun programme de numérisation trouvé");
+  const QString error = QStringLiteral("Aucun programme de numérisation trouvé");
+  f->platform.shell->scannerResult = Result::failure(error);
   f->form().findChild<QAction*>(QStringLiteral("OuvrirleScanSnapORGANISER1"))->trigger();
-  QCOMPARE(f->platform.shell->scanners.size(), 1);
-  QCOMPARE(f->prompter.errors, QStringList({f->platform.shell->scannerError}));
+  QCOMPARE(f->platform.shell->scannerRequests.size(), 1);
+  QCOMPARE(f->prompter.errors, QStringList({error}));
 }
 
 void TestDropWindow::reinitDeletesTheSettingsAndEnds() {

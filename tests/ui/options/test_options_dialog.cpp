@@ -1,7 +1,7 @@
 #include "core/clock/clock.h"
 #include "core/ini/ut_ini.h"
+#include "recording_platform.h"
 #include "scripted_prompter.h"
-#include "shell_doubles.h"
 #include "ui/app_context.h"
 #include "ui/drop/tform1.h"
 #include "ui/options/tfrm_options.h"
@@ -43,7 +43,7 @@ struct Fixture {
   GlobalState state;
   ScriptedPrompter prompter;
   ManualClock clock;
-  RecordingPlatform platform;
+  RecordingPlatform platform = MakeRecordingPlatform();
   AppContext context{state, prompter, clock, platform.services};
   TrayIcon tray;
   bool ready = false;
@@ -66,7 +66,7 @@ void TestOptionsDialog::rowsBeforeTheFirstFill() {
   GlobalState state;
   ScriptedPrompter prompter;
   ManualClock clock(QDateTime::currentDateTime());
-  RecordingPlatform platform;
+  RecordingPlatform platform = MakeRecordingPlatform();
   AppContext context{state, prompter, clock, platform.services};
   Tfrm_OPTIONS dialog(context);
   dialog.FormCreate(); // empty root: nothing changes
@@ -114,7 +114,8 @@ void TestOptionsDialog::selectOpenAndDoubleClick() {
   list->setCurrentCell(1, 1);
   QCOMPARE(f.child<QLineEdit>("Edit_PATH")->text(), f.state.IniFile);
   f.child<QPushButton>("BitBtn2")->click();
-  QCOMPARE(f.platform.shell->opened, QStringList({f.state.IniFile + "||"}));
+  QCOMPARE(f.platform.shell->opens,
+           QList<RecordingShellServices::Open>({{f.state.IniFile, QString(), QString()}}));
   emit list->cellDoubleClicked(1, 1);
   QCOMPARE(f.prompter.messages, QStringList({f.state.IniFile}));
 }

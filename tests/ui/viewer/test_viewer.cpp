@@ -468,6 +468,24 @@ private slots:
     QVERIFY(!viewer.isVisible());
   }
 
+  void consoleStripFollowsTheCopy() {
+    ViewerHarness h;
+    TFrm_VISUDOC& viewer = h.make();
+    viewer.show();
+    QVERIFY(!viewer.memo()->isVisible());
+    viewer.consoleStart();
+    viewer.consoleLine(QStringLiteral("'a/x.pdf' -> 'b/x.pdf'"));
+    viewer.consoleLine(QStringLiteral("'a/y.pdf' -> 'b/y.pdf'"));
+    QVERIFY(viewer.memo()->isVisible());
+    viewer.consoleEnd();
+    QVERIFY(!viewer.memo()->isVisible());
+    viewer.consoleStart();
+    viewer.consoleLine(QStringLiteral("'c' -> 'd'"));
+    // Lines accumulate from one merge to the next.
+    QCOMPARE(viewer.memo()->toPlainText().split(QLatin1Char('\n')).size(), 3);
+    QCOMPARE(viewer.memo()->height(), 113);
+  }
+
   void screenHeight() {
     ViewerHarness h;
     TFrm_VISUDOC& viewer = h.make();

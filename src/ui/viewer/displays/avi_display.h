@@ -6,6 +6,7 @@
 
 class Prompter;
 class QMediaPlayer;
+class QTimer;
 class QVideoWidget;
 
 // AFFICHE_AVI: the clip played from its first to its last frame, again and
@@ -14,7 +15,10 @@ class QVideoWidget;
 class AviDisplay final : public QObject, public DocumentDisplay {
   Q_OBJECT
 public:
+  static constexpr int kStartTimeoutMs = 8000;
+
   AviDisplay(Prompter& prompter, QWidget* parent);
+  ~AviDisplay() override;
   QWidget* widget() const override;
   Result load(const QString& path) override;
   void stop();
@@ -25,4 +29,6 @@ private:
   Prompter& m_prompter;
   QMediaPlayer* m_player = nullptr;
   QVideoWidget* m_video = nullptr;
+  QString m_reported;
+  QTimer* m_watchdog = nullptr;
 };

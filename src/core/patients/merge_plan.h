@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/common/result.h"
+
+#include <QString>
+#include <QStringList>
+
+// The rules of merging one patient folder into another by dragging its entry
+// in the found-folders list: which entry is the target, what is refused, how
+// the copy is run and how its outcome is checked before the source may go.
+
+// What a drop on the found-folders list designates.
+struct MergeRows {
+  bool merge = false;
+  int sourceRow = -1;
+  int targetRow = -1;
+};
+
+// The bar stands along the top edge of the entry at the drop point, so the
+// target is the entry just above it. `rowAtPoint` is the entry under the drop
+// point, `rowCount` when the point lies below the last entry. No merge when
+// the list has no current entry or the bar stands above the first entry.
+MergeRows MergeRowsForDrop(int currentRow, int rowAtPoint, int rowCount);
+
+// The message of a drop that designates no target.
+QString DropUnderFirstNameMessage();
+
+// The first question: source name, two line breaks, the arrow, two line
+// breaks, target name.
+QString MergeConfirmationText(const QString& sourceName, const QString& targetName);
+
+// The second question, naming the source folder's path upper-cased (a-z).
+QString DeleteSourceQuestion(const QString& sourcePath);
+
+// A patient folder of the data folder, from a name of the list.
+QString MergeFolderPath(const QString& dosData, const QString& folderName);
+
+// The source's index, sent to the trash before the copy so that the copy
+// cannot replace the target's own.
+QString MergeSourceIndexPath(const QString& sourcePath);
+
+// Refuses, before anything is touched, a merge that cannot end well: a
+// folder merged into itself (also through a link), a source or target that is
+// no longer a folder.
+Result CheckMergeFolders(const QString& sourcePath, const QString& targetPath);
+
+// The copy program and its arguments: every file and sub-folder of the
+// source into the target at the same relative places, recursively, replacing
+// files of the same name without asking, keeping their times, one line per
+// item copied; a replaced file of the target is kept beside it under a
+// numbered backup name. Paths go as arguments, never through a shell.
+QString CopyProgram();
+QStringList CopyArguments(const QString& sourcePath, const QString& targetPath);
+
+// After the copy program has ended: every item of the source must be in the
+// target, each file with the same size. Otherwise the source must stay, and
+// the result names what is missing or differs.
+Result VerifyMergeCopy(const QString& sourcePath, const QString& targetPath);
+
+// What a merge's copy ended with, in words for the user; success only when
+// the program ended normally with code 0 and the check above passed.
+Result MergeCopyOutcome(bool normalExit, int exitCode, const QStringList& errorLines,
+                        const QString& sourcePath, const QString& targetPath);
+
+// A folder that may go to the trash as a patient folder: an existing folder
+// directly inside the data folder, not the data folder itself. Guards the
+// deletion and the end of a merge against a stale or empty PatientFolder.
+Result CheckPatientFolderRemovable(const QString& dosData, const QString& folder);

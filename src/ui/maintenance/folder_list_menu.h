@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+struct AppContext;
+class QAction;
+class QListWidget;
+class QMenu;
+class QWidget;
+
+// What the maintenance pieces need from the window that holds the list.
+struct FolderListHooks {
+  std::function<void()> fileIntoPointed; // DOC_MOVE_InList
+  std::function<void()> refresh;         // the surname search, rerun
+};
+
+// The context menu of the found-folders list (Popup_ListBox1, also the menu
+// of its caption panel) and the three folder actions it offers. The actions
+// work on the list's current entry: a right press does not move it.
+class FolderListMenu : public QObject {
+  Q_OBJECT
+public:
+  // captionPanel may be null.
+  FolderListMenu(AppContext& context, QListWidget* list, FolderListHooks hooks,
+                 QWidget* captionPanel = nullptr);
+
+  QMenu* popup() const { return m_popup; }
+
+  // Opens the folder of the current entry in the file manager.
+  void DOSSIER_PATIENT_EXPLORE();
+  // Lists the folders again.
+  void DossierPatient_Update();
+  // PatientFolder to the trash, after confirmation.
+  void DossierPatient_SUPPRIMER();
+
+  // What a right press does: PatientFolder from the current entry, then the
+  // menu at the given place (not waited for).
+  void openMenu(const QPoint& globalPos);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QAction* addAction(const QString& name, const QString& caption, void (FolderListMenu::*slot)());
+  void takeCurrentEntry();
+
+  AppContext& m_context;
+  QListWidget* m_list;
+  FolderListHooks m_hooks;
+  QMenu* m_popup = nullptr;
+};
