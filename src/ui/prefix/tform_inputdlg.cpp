@@ -28,7 +28,7 @@
 
 namespace {
 
-struct ListSpec {
+struct ListSetup {
   const char* control;
   const char* group;
   const char16_t* defaultTitle;
@@ -42,7 +42,7 @@ struct ListSpec {
 };
 
 // Lists 0 to 3; the fifth, Liste_4, lives in memory only.
-const ListSpec kLists[4] = {
+const ListSetup kLists[4] = {
     {"Liste_DOCTEURS", "GroupBox_CORRES", u"Médecins", u"DOCTEURS.TXT", u"DOCTEURS.TXT",
      "Popup_Docteurs", u"Changer le titre de la liste", u"Supprimer cette entrée",
      u"&Editer les correspondants", u"TITRE LISTE CORRESPONDANTS"},
@@ -99,10 +99,10 @@ void Tform_InputDLG::buildView() {
 
   auto* lists = new QHBoxLayout;
   for (int i = 0; i < 4; ++i) {
-    const ListSpec& spec = kLists[i];
-    auto* group = new QGroupBox(S(spec.defaultTitle), this);
-    group->setObjectName(QString::fromLatin1(spec.group));
-    auto* box = new ChoiceBox(QString::fromLatin1(spec.control), group);
+    const ListSetup& setup = kLists[i];
+    auto* group = new QGroupBox(S(setup.defaultTitle), this);
+    group->setObjectName(QString::fromLatin1(setup.group));
+    auto* box = new ChoiceBox(QString::fromLatin1(setup.control), group);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->setContentsMargins(2, 2, 2, 2);
     groupLayout->addWidget(box);
@@ -229,17 +229,17 @@ void Tform_InputDLG::buildMenus() {
                    [this] { m_context.platform.shell->ShellOpen(m_context.state.DOS_CONF); });
 
   for (int i = 0; i < 4; ++i) {
-    const ListSpec& spec = kLists[i];
+    const ListSetup& setup = kLists[i];
     ChoiceBox* box = m_lists[size_t(i)];
     auto* popup = new QMenu(box);
-    popup->setObjectName(QString::fromLatin1(spec.popup));
+    popup->setObjectName(QString::fromLatin1(setup.popup));
     popup->addAction(QStringLiteral("&Restaurer les Listes de choix"), this,
                      &Tform_InputDLG::LISTES_GET);
     popup->addSeparator();
-    popup->addAction(S(spec.titleItem), this, [this, i] { changeTitle(i); });
-    popup->addAction(S(spec.deleteItem), box, &ChoiceBox::deleteSelected);
-    const QString editFile = S(spec.editFile);
-    popup->addAction(S(spec.editItem), this, [this, editFile] {
+    popup->addAction(S(setup.titleItem), this, [this, i] { changeTitle(i); });
+    popup->addAction(S(setup.deleteItem), box, &ChoiceBox::deleteSelected);
+    const QString editFile = S(setup.editFile);
+    popup->addAction(S(setup.editItem), this, [this, editFile] {
       m_context.platform.shell->ShellOpen(ResolveListFile(m_context.state.DOS_CONF, editFile));
     });
     popup->addSeparator();
