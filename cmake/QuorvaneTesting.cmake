@@ -23,4 +23,9 @@ function(quorvane_add_test)
   if(T_TIMEOUT)
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
   endif()
+  if(T_XVFB)
+    # Real windows wait on paints and window-manager round trips: they run
+    # one at a time so that a loaded machine cannot starve them.
+    set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
