@@ -1,5 +1,6 @@
 #include "app/start_sequence.h"
 
+#include "core/config/folder_layout.h"
 #include "platform/instance/single_instance.h"
 #include "ui/drop/tform1.h"
 #include "ui/filing/viewer_left_column.h"
@@ -46,6 +47,7 @@ void StartSequence::createOtherWindows() {
   //    from the root, and those are the folders in force from here on.
   m_context.options = new Tfrm_OPTIONS(m_context);
   m_context.options->FormCreate();
+  CreateMissingFolders(m_state);
 
   // 4. The prefix dialog, hidden; its creation loads the choice lists from
   //    DOS_CONF, and Apply in the options dialog reloads them. The viewer's

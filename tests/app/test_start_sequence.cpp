@@ -44,6 +44,9 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
     QCOMPARE(state.DOS_DATA, root + "/data");
     QCOMPARE(state.DOS_CONF, root + "/conf");
     QCOMPARE(state.DOS_AIDE, root + "/help");
+    // Those are made at once, so the first day's lists can be saved.
+    for (const char* folder : {"/data", "/conf", "/help"})
+      QVERIFY(QFileInfo(root + folder).isDir());
     AppContext& context = start.context();
     QVERIFY(context.dropWindow && context.viewer && context.options);
     QVERIFY(context.dropWindow->isVisible());

@@ -25,3 +25,9 @@ FolderLayout DeriveFoldersFromRoot(const QString& root);
 
 // Puts a layout into the global state's four folder fields.
 void ApplyFolderLayout(GlobalState& state, const FolderLayout& layout);
+
+// Makes the data, list and help folders in force when they are missing, one
+// level each below an existing root. A new installation otherwise starts its
+// first day with folders that only the next start would make, and its first
+// list save fails. What cannot be made is left for its first use to report.
+void CreateMissingFolders(const GlobalState& state);
