@@ -48,3 +48,14 @@ dpkg-deb -x "$deb" "$work/root"
 version=$("$work/root/usr/bin/quorvane" --version 2>&1) || fail "--version: $version"
 grep -q "Quorvane" <<<"$version" || fail "--version printed: $version"
 echo "ok: quorvane --version: $version"
+
+# Installed under usr/bin, the program keeps its settings with the user, not
+# beside the executable, even when it could write there (as root can).
+config=$work/xdg-config
+mkdir -p "$config" "$work/ROOT/CONF" # a root whose folders can all be made: no error box
+env -u QUORVANE_CONFIG_DIR XDG_CONFIG_HOME="$config" HOME="$work" QT_QPA_PLATFORM=offscreen \
+  QUORVANE_EXIT_AFTER_FIRST_PAINT=1 timeout 60 "$work/root/usr/bin/quorvane" >"$work/run.log" 2>&1 ||
+  { cat "$work/run.log"; fail "the packaged program did not start"; }
+[ -d "$config/quorvane" ] || fail "no settings folder in \$XDG_CONFIG_HOME/quorvane"
+if ls "$work/root/usr/bin" | grep -qi '\.INI$'; then fail "settings written beside the executable"; fi
+echo "ok: settings live in \$XDG_CONFIG_HOME/quorvane"

@@ -52,9 +52,9 @@ QString SettingsFolder() {
     // A program installed by the package manager is never portable, even
     // when root could write into /usr/bin: settings stay with the user.
     const QString appFolder = QFileInfo(exePath()).absolutePath();
-    const bool systemInstall = appFolder.startsWith(QStringLiteral("/usr/")) ||
-                               appFolder == QStringLiteral("/bin") ||
-                               appFolder == QStringLiteral("/sbin");
+    const bool systemInstall = appFolder.endsWith(QStringLiteral("/usr/bin")) ||
+                               appFolder.endsWith(QStringLiteral("/usr/local/bin")) ||
+                               appFolder == QStringLiteral("/bin");
     if (!systemInstall && QFileInfo(appFolder).isWritable())
       return withSlash(appFolder);
     folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
