@@ -1,4 +1,5 @@
 #include "platform/autostart/autostart_xdg.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +10,6 @@ namespace {
 
 const QString kName = QStringLiteral("QUORVANE");
 const QString kProgram = QStringLiteral("/opt/quorvane/quorvane");
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(content);
-}
 
 QByteArray EntryFor(const QString& program, const QByteArray& extra = QByteArray()) {
   return "[Desktop Entry]\nType=Application\nName=QUORVANE\n# ajouté à la main\nExec=\"" +

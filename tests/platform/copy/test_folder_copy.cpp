@@ -1,5 +1,6 @@
 #include "core/patients/merge_plan.h"
 #include "platform/copy/folder_copy_process.h"
+#include "test_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,18 +11,6 @@
 #include <QTest>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-  file.write(content);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList Lines(const QSignalSpy& spy) {
   QStringList lines;

@@ -2,6 +2,7 @@
 #include "platform/platform_services.h"
 #include "platform/shell/shell_linux.h"
 #include "recording_platform.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,6 @@ LinuxShellServices::Finder Installed(const QStringList& programs) {
   return [programs](const QString& name) {
     return programs.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
   };
-}
-
-void WriteFile(const QString& path, const QByteArray& content = QByteArray()) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(content);
 }
 
 QString Describe(const std::optional<ProgramLaunch>& launch) {

@@ -1,4 +1,5 @@
 #include "platform/shell/trash_linux.h"
+#include "test_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,18 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(content);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The three lines of a .trashinfo, checked field by field.
 void CheckTrashInfo(const QString& infoFile, const QByteArray& expectedPath,

@@ -3,6 +3,7 @@
 #include "core/text/text_rules.h"
 #include "platform/shell/trash_linux.h"
 #include "scripted_prompter.h"
+#include "test_files.h"
 #include "ui/app_context.h"
 #include "ui/maintenance/console_sink.h"
 #include "ui/maintenance/folder_list_menu.h"
@@ -25,18 +26,6 @@
 #include <memory>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-  file.write(content);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The desktop as the maintenance uses it: folder windows recorded, the trash
 // the real freedesktop one (under the runner's XDG_DATA_HOME).

@@ -1,6 +1,7 @@
 #include "core/clock/clock.h"
 #include "platform/shell/trash_linux.h"
 #include "scripted_prompter.h"
+#include "test_files.h"
 #include "ui/app_context.h"
 #include "ui/filing/viewer_left_column.h"
 #include "ui/maintenance/folder_merge.h"
@@ -22,18 +23,6 @@
 #include <memory>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-  file.write(content);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Folder windows recorded; the trash the real one of the runner's
 // XDG_DATA_HOME.
