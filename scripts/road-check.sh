@@ -8,6 +8,7 @@
 # index. Needs $DISPLAY (a private Xvfb under the test runner) and xdotool;
 # starts openbox for window focus when it is installed.
 set -u
+. "$(dirname "$0")/lib/x-session.sh"
 bin=$1
 pdf=$2
 say() { echo "road-check: $*"; }
@@ -36,43 +37,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work"/{home,config,data,cache,runtime,qvconfig,inbox}
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime QUORVANE_CONFIG_DIR=$work/qvconfig
+quorvane_sealed_env "$work"
+mkdir -p "$work/inbox"
 export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
 root=$HOME/ROOT
 # The usual layout of a practice's root folder, in both spellings the
 # settings and the options dialog derive (a first start refuses to make
 # nested folders by itself).
 mkdir -p "$root/CONF/QUORVANE" "$root/DATA" "$root/AIDE" "$root/conf" "$root/data" "$root/help"
 
-if command -v openbox >/dev/null; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm_pid=$!
-  sleep 0.5
-fi
+quorvane_start_wm
+wm_pid=$WM_PID
 
 cp "$pdf" "$work/inbox/Scan_0001.pdf"
 "$bin" "$work/inbox/Scan_0001.pdf" >"$work/quorvane.log" 2>&1 &
 app_pid=$!
 
-# Waits for a visible window whose name matches; prints its id.
-wait_window() {
-  local name=$1 id
-  for _ in $(seq 1 150); do
-    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | tail -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
-  sleep 0.3
-}
+wait_window() { x_wait_window "$1" "$app_pid"; }
+focus() { x_focus "$1"; }
 
 viewer=$(wait_window '^PDF$') || fail "the viewer did not show the PDF"
 say "viewer $viewer"

@@ -6,40 +6,21 @@
 set -u
 mode=$1; shift
 [ "$1" = "--" ] && shift
+. "$(dirname "$0")/lib/x-session.sh"
 
 sandbox=$(mktemp -d /tmp/quorvane-test.XXXXXX)
-mkdir -p "$sandbox"/{home,config,data,cache,runtime,qvconfig}
-chmod 700 "$sandbox/runtime"
-export HOME=$sandbox/home
-export XDG_CONFIG_HOME=$sandbox/config
-export XDG_DATA_HOME=$sandbox/data
-export XDG_CACHE_HOME=$sandbox/cache
-export XDG_RUNTIME_DIR=$sandbox/runtime
-export QUORVANE_CONFIG_DIR=$sandbox/qvconfig
+quorvane_sealed_env "$sandbox"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 
-xvfb_pid=
+XVFB_PID=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
 
 if [ "$mode" = "--xvfb" ]; then
-  exec 3<> "$sandbox/displayfd"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth /dev/null >"$sandbox/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    display=$(head -n1 "$sandbox/displayfd" 2>/dev/null)
-    [ -n "$display" ] && break
-    sleep 0.05
-  done
-  if [ -z "${display:-}" ]; then
-    echo "run-test: Xvfb did not start"; cat "$sandbox/xvfb.log"; exit 1
-  fi
-  export DISPLAY=:$display
-  export QT_QPA_PLATFORM=xcb
+  quorvane_start_xvfb "$sandbox" || { echo "run-test: no X server"; exit 1; }
 else
   unset DISPLAY
   export QT_QPA_PLATFORM=offscreen
