@@ -7,6 +7,7 @@
 #include "ui/widgets/sorted_lists.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -65,6 +66,12 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
   m_ranger = new QPushButton(QStringLiteral("Ranger le Document dans le fichier pointé"), this);
   m_ranger->setObjectName(QStringLiteral("btn_ranger"));
   m_ranger->setDefault(true);
+  // The caption is long for the 257-pixel column: a slightly smaller font
+  // keeps it whole instead of clipping both ends.
+  QFont smaller = m_ranger->font();
+  smaller.setPointSizeF(smaller.pointSizeF() * 0.88);
+  m_ranger->setFont(smaller);
+  m_ranger->setToolTip(m_ranger->text());
   layout->addWidget(m_ranger);
 
   connect(m_history->lineEdit(), &QLineEdit::textEdited, this, [this] { searchHistory(); });
