@@ -1,7 +1,10 @@
 #include "ui/viewer/frm_visudoc.h"
 
+#include "platform/word/convert_doc_to_rtf.h"
+
 #include "core/ini/ut_ini.h"
 #include "core/text/windows1252.h"
+#include "platform/word/convert_doc_to_rtf.h"
 #include "ui/app_context.h"
 #include "ui/printing/print_lines.h"
 #include "ui/richtext/rich_edit.h"
@@ -331,15 +334,16 @@ Result TFrm_VISUDOC::AFFICHE_DOC() {
   if (Result readable = CheckReadable(state.DocPath); !readable)
     return readable;
   WordConverter* word = m_context.platform.word.get();
-  if (!word)
+  ShellServices* shell = m_context.platform.shell.get();
+  if (!word || !shell)
     return Result::failure(
         QStringLiteral("La conversion des documents Word n'est pas disponible sur ce poste."));
-  const QFileInfo source(state.DocPath);
-  const QString rtfPath =
-      source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".RTF");
-  if (Result converted = word->convertToRtf(state.DocPath, rtfPath); !converted)
+  // LibreOffice works for a moment; the window keeps painting meanwhile.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const Result converted = ConvertDocToRTF(state, *word, *shell);
+  QGuiApplication::restoreOverrideCursor();
+  if (!converted)
     return converted;
-  state.DocPath = rtfPath;
   return m_rtf->load(state.DocPath);
 }
 

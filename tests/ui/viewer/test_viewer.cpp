@@ -43,7 +43,7 @@ void makeFixture(ViewerHarness& h, const QString& name) {
   else if (ext == QLatin1String("rtf"))
     writeFile(path, "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
   else if (ext == QLatin1String("doc"))
-    writeFile(path, "not really word");
+    writeFile(path, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)); // a Word 97 file's head
   else if (ext == QLatin1String("html"))
     writeFile(path, "<html><body><h1>Résultats</h1><p>Madame DUPONT</p>"
                     "<img src=\"http://example.invalid/track.png\"></body></html>");
@@ -122,6 +122,7 @@ private slots:
       // The converted file is the current document from now on.
       QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.RTF")));
       QCOMPARE(h.word->calls, QStringList{h.path(file)});
+      QCOMPARE(h.shell->trashed, QStringList{h.path(file)}); // the Word file went to the trash
     }
   }
 
@@ -227,7 +228,8 @@ private slots:
     ViewerHarness h;
     TFrm_VISUDOC& viewer = h.make();
     h.word->failure = QStringLiteral("La conversion des documents Word n'est pas disponible");
-    writeFile(h.path(QStringLiteral("lettre.doc")), "x");
+    writeFile(h.path(QStringLiteral("lettre.doc")),
+              QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     h.setDocument(QStringLiteral("lettre.doc"));
     const Result result = viewer.AFFICHE_DOC();
     QVERIFY(!result.ok());
