@@ -121,8 +121,9 @@ private slots:
     if (file.endsWith(QLatin1String(".doc"))) {
       // The converted file is the current document from now on.
       QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.RTF")));
-      QCOMPARE(h.word->calls, QStringList{h.path(file)});
-      QCOMPARE(h.shell->trashed, QStringList{h.path(file)}); // the Word file went to the trash
+      const QList<QStringList> conversions{{h.path(file), h.path(QStringLiteral("lettre.RTF"))}};
+      QCOMPARE(h.word->conversions, conversions);
+      QCOMPARE(h.shell->deletions, QStringList{h.path(file)}); // the Word file went to the trash
     }
   }
 
@@ -227,13 +228,14 @@ private slots:
   void wordConversionFailureEndsTheAction() {
     ViewerHarness h;
     TFrm_VISUDOC& viewer = h.make();
-    h.word->failure = QStringLiteral("La conversion des documents Word n'est pas disponible");
+    const QString failure = QStringLiteral("La conversion des documents Word n'est pas disponible");
+    h.word->result = Result::failure(failure);
     writeFile(h.path(QStringLiteral("lettre.doc")),
               QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     h.setDocument(QStringLiteral("lettre.doc"));
     const Result result = viewer.AFFICHE_DOC();
     QVERIFY(!result.ok());
-    QCOMPARE(result.error(), h.word->failure);
+    QCOMPARE(result.error(), failure);
     QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.doc")));
   }
 
@@ -361,7 +363,7 @@ private slots:
     stretch->trigger();
     QVERIFY(!image->imageView()->stretch());
     image->popup()->findChild<QAction*>(QStringLiteral("Editer"))->trigger();
-    QCOMPARE(h.shell->opened, QStringList{h.state.DocPath});
+    QCOMPARE(h.shell->opens, (QList<RecordingShellServices::Open>{{h.state.DocPath, {}, {}}}));
   }
 
   void mainMenuHasEveryItem() {

@@ -3,6 +3,7 @@
 #include "core/clock/clock.h"
 #include "core/intake/variables_globales.h"
 #include "platform/platform_services.h"
+#include "recording_platform.h"
 #include "scripted_prompter.h"
 #include "ui/app_context.h"
 #include "ui/viewer/frm_visudoc.h"
@@ -18,39 +19,6 @@
 
 #include <memory>
 
-// Doubles for the desktop: what was opened is recorded, nothing is started.
-class RecordingShell final : public ShellServices {
-public:
-  void ShellOpen(const QString& target, const QString& = {}, const QString& = {}) override {
-    opened << target;
-  }
-  void ShellFind(const QString& folder) override { found << folder; }
-  Result DeleteToRecycleBin(const QString& path) override {
-    trashed << path;
-    return Result::success();
-  }
-  Result OpenScannerProgram(const QString&) override { return Result::success(); }
-  QStringList opened, found, trashed;
-};
-
-// Writes a fixed RTF beside the .doc, as a converter would.
-class FakeWordConverter final : public WordConverter {
-public:
-  bool available() const override { return true; }
-  Result convertToRtf(const QString& docPath, const QString& rtfPath) override {
-    calls << docPath;
-    if (!failure.isEmpty())
-      return Result::failure(failure);
-    QFile out(rtfPath);
-    if (!out.open(QIODevice::WriteOnly))
-      return Result::failure(QStringLiteral("cannot write"));
-    out.write("{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
-    return Result::success();
-  }
-  QStringList calls;
-  QString failure;
-};
-
 // One viewer with its own state, prompter, clock and desktop doubles, and a
 // temporary folder for its files.
 struct ViewerHarness {
@@ -58,19 +26,16 @@ struct ViewerHarness {
   GlobalState state;
   ScriptedPrompter prompter;
   ManualClock clock{QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4))};
-  PlatformServices platform;
-  RecordingShell* shell = nullptr;
-  FakeWordConverter* word = nullptr;
+  RecordingPlatform recording = MakeRecordingPlatform();
+  PlatformServices& platform = recording.services;
+  RecordingShellServices* shell = recording.shell;
+  RecordingWordConverter* word = recording.word;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<TFrm_VISUDOC> viewer;
 
   ViewerHarness() {
-    auto shellDouble = std::make_unique<RecordingShell>();
-    shell = shellDouble.get();
-    platform.shell = std::move(shellDouble);
-    auto wordDouble = std::make_unique<FakeWordConverter>();
-    word = wordDouble.get();
-    platform.word = std::move(wordDouble);
+    // A converter writes the RTF beside the Word document.
+    word->rtfContent = "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}";
     state.DOS_DATA = dir.filePath(QStringLiteral("DATA"));
     state.DOS_CONF = dir.filePath(QStringLiteral("CONF"));
     state.IniFile = dir.filePath(QStringLiteral("user.ini"));
