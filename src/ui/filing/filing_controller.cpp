@@ -24,6 +24,13 @@ namespace {
 const QString kSelfMove = QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même");
 const QString kRangerError = QStringLiteral("ERR:RANGER_FichierPatientExecute =>");
 
+// Whether the target is the very document being filed (dropped from the
+// patient folder itself), rather than another document of the same name.
+bool isSameFile(const QString& document, const QString& target) {
+  const QString a = QFileInfo(document).canonicalFilePath();
+  return !a.isEmpty() && a == QFileInfo(target).canonicalFilePath();
+}
+
 } // namespace
 
 FilingController::FilingController(AppContext& context, ViewerHooks& hooks,
@@ -100,6 +107,12 @@ void FilingController::DOC_MOVE_InList() {
       return;
     }
   } else if (QFileInfo::exists(target)) {
+    // Another document already has this name: nothing is moved and nothing is
+    // recorded, so the secretary is not told a document was filed that was not.
+    if (!isSameFile(state.DocPath, target)) {
+      m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
+      return;
+    }
     m_context.prompter.message(kSelfMove);
   } else {
     // A move that fails leaves the document where it was; saying so beats
@@ -160,6 +173,10 @@ bool FilingController::RANGER_FichierPatient() {
       return false;
     }
   } else if (QFileInfo::exists(target)) {
+    if (!isSameFile(state.DocPath, target)) {
+      m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
+      return false;
+    }
     m_context.prompter.message(kSelfMove);
   } else if (Result r = MoveDocument(state.DocPath, target); !r) {
     m_context.prompter.message(kRangerError + r.error());

@@ -61,6 +61,8 @@ private slots:
     QTest::newRow("found folder") << true;
     QTest::newRow("create and file") << false;
   }
+  // Another document already carries the name: nothing is moved, nothing is
+  // recorded, and the viewer stays open with the document still at hand.
   void existingTargetOfADroppedFile() {
     QFETCH(bool, foundFolder);
     RoadFixture f;
@@ -80,12 +82,45 @@ private slots:
       f.column->filing()->DOC_MOVE_InList();
     else
       f.column->filing()->DOC_CreerRanger();
-    QStringList expected{"Vous ne pouvez déplacer un fichier sur lui-même"};
-    if (foundFolder) // the size check compares with the file already there
-      expected << "Attention le fichier déplacé n'a plus la bonne taille!!!";
-    QCOMPARE(f.prompter.messages, expected);
+    QCOMPARE(f.prompter.messages, QStringList{folder + "/SCAN.PDF existe déjà !"});
     QVERIFY(QFile::exists(source)); // nothing moved, nothing replaced
     QCOMPARE(QFileInfo(folder + "/SCAN.PDF").size(), 20);
+    QVERIFY(!QFile::exists(folder + "/_INDEX.INI")); // nothing recorded
+    QCOMPARE(f.viewerClosed, 0);
+  }
+
+  void documentDroppedFromItsOwnFolder_data() {
+    QTest::addColumn<bool>("foundFolder");
+    QTest::newRow("found folder") << true;
+    QTest::newRow("create and file") << false;
+  }
+  // The document already sits in the folder under that name: it stays, the
+  // index records it and the viewer closes.
+  void documentDroppedFromItsOwnFolder() {
+    QFETCH(bool, foundFolder);
+    RoadFixture f;
+    f.create();
+    const QString folder = f.data + "/DUPONT MARIE";
+    pickFolder(f, "DUPONT MARIE");
+    f.nom()->setEditText("DUPONT");
+    f.prenom()->setEditText("MARIE");
+    const QString inFolder = folder + "/SCAN.PDF";
+    QFile existing(inFolder);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write(QByteArray(20, 'e'));
+    existing.close();
+    f.state.DocSource = 0;
+    f.state.DocPath = inFolder;
+    f.state.DocName = "SCAN";
+    f.state.DocExt = ".PDF";
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    if (foundFolder)
+      f.column->filing()->DOC_MOVE_InList();
+    else
+      f.column->filing()->DOC_CreerRanger();
+    QCOMPARE(f.prompter.messages, QStringList{"Vous ne pouvez déplacer un fichier sur lui-même"});
+    QCOMPARE(QFileInfo(inFolder).size(), 20);
     QVERIFY(QFile::exists(folder + "/_INDEX.INI")); // the steps go on
     QCOMPARE(f.viewerClosed, 1);
   }
