@@ -56,73 +56,57 @@ private slots:
     QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
   }
 
+  // The proposed name is taken in the folder. When another document holds it,
+  // nothing is moved or recorded and the viewer stays open with the document
+  // at hand; when it is the document itself (dropped from its own folder), it
+  // stays, the index records it and the viewer closes.
   void existingTargetOfADroppedFile_data() {
     QTest::addColumn<bool>("foundFolder");
-    QTest::newRow("found folder") << true;
-    QTest::newRow("create and file") << false;
+    QTest::addColumn<bool>("sameDocument");
+    QTest::newRow("another document, found folder") << true << false;
+    QTest::newRow("another document, create and file") << false << false;
+    QTest::newRow("the document itself, found folder") << true << true;
+    QTest::newRow("the document itself, create and file") << false << true;
   }
-  // Another document already carries the name: nothing is moved, nothing is
-  // recorded, and the viewer stays open with the document still at hand.
   void existingTargetOfADroppedFile() {
     QFETCH(bool, foundFolder);
+    QFETCH(bool, sameDocument);
     RoadFixture f;
     f.create();
     const QString folder = f.data + "/DUPONT MARIE";
     pickFolder(f, "DUPONT MARIE");
     f.nom()->setEditText("DUPONT");
     f.prenom()->setEditText("MARIE");
-    const QString source = f.dropFile("scan.pdf", QByteArray(10, 's'));
-    QFile existing(folder + "/SCAN.PDF");
+    const QString taken = folder + "/SCAN.PDF";
+    QFile existing(taken);
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write(QByteArray(20, 'e'));
     existing.close();
+    QString source;
+    if (sameDocument) {
+      source = taken;
+      f.state.DocSource = 0;
+      f.state.DocPath = taken;
+      f.state.DocName = "SCAN";
+      f.state.DocExt = ".PDF";
+    } else {
+      source = f.dropFile("scan.pdf", QByteArray(10, 's'));
+    }
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
     if (foundFolder)
       f.column->filing()->DOC_MOVE_InList();
     else
       f.column->filing()->DOC_CreerRanger();
-    QCOMPARE(f.prompter.messages, QStringList{folder + "/SCAN.PDF existe déjà !"});
-    QVERIFY(QFile::exists(source)); // nothing moved, nothing replaced
-    QCOMPARE(QFileInfo(folder + "/SCAN.PDF").size(), 20);
-    QVERIFY(!QFile::exists(folder + "/_INDEX.INI")); // nothing recorded
-    QCOMPARE(f.viewerClosed, 0);
-  }
 
-  void documentDroppedFromItsOwnFolder_data() {
-    QTest::addColumn<bool>("foundFolder");
-    QTest::newRow("found folder") << true;
-    QTest::newRow("create and file") << false;
-  }
-  // The document already sits in the folder under that name: it stays, the
-  // index records it and the viewer closes.
-  void documentDroppedFromItsOwnFolder() {
-    QFETCH(bool, foundFolder);
-    RoadFixture f;
-    f.create();
-    const QString folder = f.data + "/DUPONT MARIE";
-    pickFolder(f, "DUPONT MARIE");
-    f.nom()->setEditText("DUPONT");
-    f.prenom()->setEditText("MARIE");
-    const QString inFolder = folder + "/SCAN.PDF";
-    QFile existing(inFolder);
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.write(QByteArray(20, 'e'));
-    existing.close();
-    f.state.DocSource = 0;
-    f.state.DocPath = inFolder;
-    f.state.DocName = "SCAN";
-    f.state.DocExt = ".PDF";
-    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
-    f.answerDialog("");
-    if (foundFolder)
-      f.column->filing()->DOC_MOVE_InList();
-    else
-      f.column->filing()->DOC_CreerRanger();
-    QCOMPARE(f.prompter.messages, QStringList{"Vous ne pouvez déplacer un fichier sur lui-même"});
-    QCOMPARE(QFileInfo(inFolder).size(), 20);
-    QVERIFY(QFile::exists(folder + "/_INDEX.INI")); // the steps go on
-    QCOMPARE(f.viewerClosed, 1);
+    const QString expected = sameDocument
+                                 ? QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même")
+                                 : taken + " existe déjà !";
+    QCOMPARE(f.prompter.messages, QStringList{expected});
+    QVERIFY(QFile::exists(source)); // nothing moved, nothing replaced
+    QCOMPARE(QFileInfo(taken).size(), 20);
+    QCOMPARE(QFile::exists(folder + "/_INDEX.INI"), sameDocument);
+    QCOMPARE(f.viewerClosed, sameDocument ? 1 : 0);
   }
 
   void cancelAtThePrefixDialog() {
