@@ -3,6 +3,7 @@
 #include "core/config/folder_layout.h"
 #include "platform/instance/single_instance.h"
 #include "ui/drop/drop_window.h"
+#include "ui/filing/pending_index_retry.h"
 #include "ui/filing/viewer_left_column.h"
 #include "ui/options/options_dialog.h"
 #include "ui/prefix/prefix_dialog.h"
@@ -16,6 +17,7 @@ StartSequence::StartSequence(Prompter& prompter, Clock& clock, PlatformServices&
     : m_context{m_state, prompter, clock, platform}, m_tray(std::make_unique<TrayIcon>(tray)) {}
 
 StartSequence::~StartSequence() {
+  m_pendingIndex.reset();
   // The windows go without their close handlers: quitting saves nothing.
   delete m_context.options;
   delete m_context.viewer;
@@ -56,6 +58,11 @@ void StartSequence::createOtherWindows() {
   m_context.prefixDialog = new PrefixDialog(m_context);
   m_context.options->setAfterApply([this] { m_context.prefixDialog->loadLists(); });
   InstallLeftColumn(*m_context.viewer, m_context);
+
+  // 5. Index entries that an earlier filing had to keep are written now,
+  //    then on a timer.
+  m_pendingIndex = std::make_unique<PendingIndexRetry>(m_context);
+  m_pendingIndex->start();
 }
 
 void StartSequence::acceptHandOvers(SingleInstance& instance) {

@@ -20,6 +20,16 @@ struct CurrentDocument {
   bool filingConfirmed = false; // the user confirmed the new name
 };
 
+// The data folder as the program first found it under its path: filing
+// stops once the path leads to another folder (a network share dropped and
+// the bare mount point left, another disk mounted there).
+struct DataFolderIdentity {
+  QString path;       // the data folder this identity belongs to
+  bool found = false; // whether it existed when it was identified
+  quint64 device = 0; // st_dev
+  quint64 inode = 0;  // st_ino
+};
+
 // Where the program's files live.
 struct FolderLayout {
   QString appFolder;    // the executable's folder, with trailing separator
@@ -28,6 +38,7 @@ struct FolderLayout {
   QString data;         // the patient folders
   QString conf;         // the choice-list files
   QString help;
+  DataFolderIdentity dataIdentity; // see RecordDataFolderIdentity
 };
 
 // The patient folder a document is being filed into.

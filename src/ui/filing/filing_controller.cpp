@@ -1,9 +1,12 @@
 #include "ui/filing/filing_controller.h"
 
+#include "core/files/safe_write.h"
 #include "core/filing/file_naming.h"
 #include "core/filing/file_operations.h"
+#include "core/filing/filing_guards.h"
 #include "core/patients/patient_folder.h"
 #include "core/patients/patient_index.h"
+#include "core/patients/pending_index_entries.h"
 #include "formats/rtf/rtf_writer.h"
 #include "ui/app_context.h"
 #include "ui/filing/viewer_hooks.h"
@@ -16,7 +19,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QTemporaryFile>
 #include <QTextEdit>
 
 namespace {
@@ -57,19 +59,11 @@ Result FilingController::writePastedText(const QString& target) {
   QTextEdit* edit = m_hooks.richEdit ? m_hooks.richEdit() : nullptr;
   if (!edit)
     return Result::failure(QStringLiteral("Aucun texte à enregistrer"));
-  // Written beside the target first, then moved into place: a file that
-  // appears meanwhile under the same name is never replaced.
-  QTemporaryFile temp(QFileInfo(target).absolutePath() + QStringLiteral("/.quorvane-XXXXXX.rtf"));
-  temp.setAutoRemove(true);
-  if (!temp.open())
+  // A file that appears meanwhile under the same name is never replaced.
+  if (Result written = WriteNewFileSafely(target, WriteRtf(*edit->document())); !written)
     return Result::failure(QStringLiteral("Impossible d'écrire le fichier ") + target +
-                           QLatin1Char('\r') + temp.errorString());
-  const QByteArray rtf = WriteRtf(*edit->document());
-  if (temp.write(rtf) != rtf.size() || !temp.flush())
-    return Result::failure(QStringLiteral("Impossible d'écrire le fichier ") + target +
-                           QLatin1Char('\r') + temp.errorString());
-  temp.close();
-  return MoveDocument(temp.fileName(), target);
+                           QLatin1Char('\r') + written.error());
+  return Result::success();
 }
 
 void FilingController::fileIntoPointedFolder() {
@@ -92,6 +86,11 @@ void FilingController::fileIntoPointedFolder() {
   state.document.newName = CleanFileName(state.document.newName);
   // The cleaning can leave nothing of a name ("TEMP"): nothing is filed then.
   if (Result r = CheckFileName(state.document.newName); !r) {
+    m_context.prompter.message(r.error());
+    return;
+  }
+  if (Result r = CheckFilingTarget(state.folders, state.target.folder, state.document.newName);
+      !r) {
     m_context.prompter.message(r.error());
     return;
   }
@@ -147,8 +146,18 @@ void FilingController::createFolderAndFile() {
   askFileName();
   if (!state.document.filingConfirmed)
     return;
-  if (Result r = CreatePatientFolder(state.target.folder); !r)
-    m_context.prompter.message(r.error());
+  // The folder is made only inside the data folder the program found, never
+  // with the data folder itself; nothing is filed when that cannot be.
+  Result ready = CheckFilingTarget(state.folders, state.target.folder, state.document.newName);
+  if (ready)
+    ready = CreatePatientFolder(state.target.folder);
+  if (ready)
+    ready = CheckFolderInsideData(state.folders.data, state.target.folder);
+  if (!ready) {
+    m_context.prompter.message(ready.error());
+    state.document.filingConfirmed = false;
+    return;
+  }
   const bool filed = fileIntoTarget();
   state.document.filingConfirmed = false;
   // A document that did not reach its folder keeps the viewer open, so the
@@ -196,10 +205,26 @@ void FilingController::afterFiling() {
       m_context.platform.windows->rememberOpenedFolder(state.target.folder);
     m_context.platform.shell->open(state.target.folder);
   }
-  rebuildIndex();
+  const IndexSaveOutcome outcome = saveIndex();
+  if (outcome.status)
+    return;
+  // The document is in its folder: its entry must not be lost with the
+  // failed write. It is kept and written as soon as the index lets it.
+  PendingIndexEntries pending(state.folders.settingsFile);
+  if (Result kept = pending.add(outcome.entry); !kept) {
+    m_context.prompter.message(
+        QStringLiteral("Le document « %1 » est classé dans %2, mais son index n'a pas pu être mis "
+                       "à jour :\r%3\r\rL'entrée n'a pas pu être gardée (%4) : reconstruisez "
+                       "l'index de ce dossier.")
+            .arg(outcome.entry.newName, outcome.entry.folder, outcome.status.error(),
+                 kept.error()));
+    return;
+  }
+  m_context.prompter.message(PendingEntryMessage(outcome));
+  emit indexEntryKept();
 }
 
-void FilingController::rebuildIndex() {
+IndexSaveOutcome FilingController::saveIndex() {
   AppState& state = m_context.state;
   // The folder comes from the identity when none is set yet; building it
   // here also shows it in the status bar.
@@ -212,6 +237,11 @@ void FilingController::rebuildIndex() {
   const IndexSaveOutcome outcome = ::SavePatientIndex(state, fields, m_context.clock);
   if (m_hooks.setDocumentCaption)
     m_hooks.setDocumentCaption(outcome.caption);
+  return outcome;
+}
+
+void FilingController::rebuildIndex() {
+  const IndexSaveOutcome outcome = saveIndex();
   if (!outcome.status)
     m_context.prompter.message(outcome.status.error());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/result.h"
+#include "core/patients/patient_index.h"
 
 #include <QObject>
 
@@ -27,7 +28,13 @@ public slots:
   // Rebuilds the index of target.folder from the identity fields.
   void rebuildIndex();
 
+signals:
+  // A filed document's index entry could not be written and was kept to be
+  // written later.
+  void indexEntryKept();
+
 private:
+  IndexSaveOutcome saveIndex();
   bool fileIntoTarget();
   Result writePastedText(const QString& target);
   void afterFiling();

@@ -2,6 +2,7 @@
 
 #include "platform/word/word_to_rtf.h"
 
+#include "core/files/safe_write.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/window_geometry.h"
 #include "core/text/windows1252.h"
@@ -31,7 +32,6 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -463,12 +463,12 @@ void ViewerWindow::listSubFolders() {
 
 namespace {
 Result writeList(const QString& path, const QStringList& lines) {
-  QSaveFile file(path);
   QString text;
   for (const QString& line : lines)
     text += line + QStringLiteral("\r\n");
-  if (!file.open(QIODevice::WriteOnly) || file.write(EncodeTextFile(text)) < 0 || !file.commit())
-    return Result::failure(QStringLiteral("Impossible d'écrire dans %1").arg(path));
+  if (Result written = WriteFileSafely(path, EncodeTextFile(text)); !written)
+    return Result::failure(
+        QStringLiteral("Impossible d'écrire dans %1\r%2").arg(path, written.error()));
   return Result::success();
 }
 } // namespace
