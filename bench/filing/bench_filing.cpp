@@ -1,8 +1,9 @@
 // What the safety of a filing costs. Each benchmark times, in the same
 // iterations, the guarded operation and its anchor, and prints their ratio:
 // - the checks before a filing (data folder's device and inode, where the
-//   patient folder really lies, name lengths) against the move they guard,
-//   one rename of the document into the patient folder;
+//   patient folder really lies, name lengths) against the file work of the
+//   filing they guard: the rename of the document into the patient folder
+//   and the save of its index;
 // - the index save (lock, leftovers, one read, one synced atomic write)
 //   against the bare durable write of the same bytes (open, write, fsync,
 //   rename), and against the save of one key at a time it replaces.
@@ -71,25 +72,34 @@ void BM_FilingChecks(benchmark::State& state) {
   const QByteArray inbox = QFile::encodeName(root.filePath(QStringLiteral("INBOX/scan.pdf")));
   const QByteArray filed = QFile::encodeName(patient + QStringLiteral("/SCAN.PDF"));
   writeFile(QFile::decodeName(inbox), QByteArray(4096, 's'));
-  double checks = 0, moves = 0;
+  AppState app;
+  app.target.folder = patient;
+  app.document.prefix = QStringLiteral("ECHO");
+  app.document.newName = QStringLiteral("SCAN.PDF");
+  ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
+  const IdentityFields fields{QStringLiteral("DUPONT"), QStringLiteral("MARIE"),
+                              QStringLiteral("01/02/1985")};
+  double checks = 0, filings = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const Result checked = CheckFilingTarget(folders, patient, QStringLiteral("SCAN.PDF"));
     const auto t1 = Clock::now();
-    // The move, and back for the next iteration (the way back is not timed).
+    // The filing's file work, then the document back for the next iteration
+    // (the way back is not timed).
     ::rename(inbox.constData(), filed.constData());
+    const IndexSaveOutcome saved = SavePatientIndex(app, fields, clock);
     const auto t2 = Clock::now();
     ::rename(filed.constData(), inbox.constData());
-    if (!checked.ok())
-      state.SkipWithError("check refused");
+    if (!checked.ok() || !saved.status.ok())
+      state.SkipWithError("filing refused");
     checks += seconds(t0, t1);
-    moves += seconds(t1, t2);
+    filings += seconds(t1, t2);
     state.SetIterationTime(seconds(t0, t1));
   }
   const double n = double(state.iterations());
   state.counters["checks_us"] = checks / n * 1e6;
-  state.counters["move_us"] = moves / n * 1e6;
-  state.counters["ratio"] = checks / moves;
+  state.counters["filing_us"] = filings / n * 1e6;
+  state.counters["ratio"] = checks / filings;
 }
 
 void BM_IndexSave(benchmark::State& state) {
@@ -152,7 +162,9 @@ void BM_IndexSave(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FilingChecks)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The timed part is tiny beside the filing around it: a fixed count keeps
+// the run short.
+BENCHMARK(BM_FilingChecks)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IndexSave)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -26,12 +26,13 @@ bool ensureFolder(const QString& path) {
   return !path.isEmpty() && QDir().mkdir(path);
 }
 
-// Text a settings file may hold: no control character but tabs and line
-// ends. Random bytes, or UTF-16 saved without its mark, are full of them.
+// Text a settings file may hold: no control character but tabs, line ends
+// and the end-of-file mark old DOS editors put last. Random bytes, or UTF-16
+// saved without its mark, are full of them.
 bool IsSettingsText(const QString& text) {
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n')
+    if (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n' && u != 0x1A)
       return false;
   }
   return true;

@@ -307,14 +307,17 @@ private slots:
     QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
 
     PendingIndexRetry retry(f.context);
+    const qsizetype balloons = f.prompter.balloons.size();
     retry.retryNow();
     QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
-    QVERIFY(f.prompter.balloons.isEmpty());
+    QCOMPARE(f.prompter.balloons.size(), balloons);
     QVERIFY(AgeFile(lock, 60));
     retry.retryNow();
     QCOMPARE(IniReadString("DOCUMENTS", "14/12/2024", "", folder + "/_INDEX.INI"),
              QStringLiteral("SCAN.PDF"));
-    QCOMPARE(f.prompter.balloons.size(), 1);
+    QCOMPARE(f.prompter.balloons.size(), balloons + 1);
+    QVERIFY2(f.prompter.balloons.last().text.contains("SCAN.PDF"),
+             qPrintable(f.prompter.balloons.last().text));
     QVERIFY(PendingIndexEntries(f.state.folders.settingsFile).isEmpty());
     QVERIFY(f.prompter.errors.isEmpty());
   }
