@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include "test_main.h"
 #include <QDir>
+
 #include <QTest>
 
 class TestCommandLine : public QObject {
@@ -49,5 +51,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+QUORVANE_GUILESS_TEST_MAIN(TestCommandLine)
 #include "test_command_line.moc"

@@ -1,5 +1,7 @@
 #include "core/intake/intake.h"
 
+#include "test_main.h"
+
 #include <QTest>
 
 Q_DECLARE_METATYPE(DisplayKind)
@@ -167,5 +169,5 @@ void TestIntake::blankPaste() {
   QCOMPARE(IsBlankPaste(text), blank);
 }
 
-QTEST_GUILESS_MAIN(TestIntake)
+QUORVANE_GUILESS_TEST_MAIN(TestIntake)
 #include "test_intake.moc"

@@ -2,10 +2,12 @@
 #include "formats/mail/mime_text.h"
 #include "test_paths.h"
 
+#include "test_main.h"
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -284,5 +286,5 @@ void TestMailView::loadMailFileReportsUnreadableFiles() {
   QVERIFY(!folder.ok());
 }
 
-QTEST_GUILESS_MAIN(TestMailView)
+QUORVANE_GUILESS_TEST_MAIN(TestMailView)
 #include "test_mail_view.moc"

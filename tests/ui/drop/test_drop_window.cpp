@@ -10,6 +10,7 @@
 #include "ui/tray/tray_icon.h"
 #include "ui/viewer/viewer_window.h"
 
+#include "test_main.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QTextEdit>
 
@@ -516,5 +518,5 @@ void TestDropWindow::reinitDeletesTheSettingsAndEnds() {
   QCOMPARE(quit.count(), 1);
 }
 
-QTEST_MAIN(TestDropWindow)
+QUORVANE_TEST_MAIN(TestDropWindow)
 #include "test_drop_window.moc"

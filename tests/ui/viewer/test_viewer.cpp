@@ -9,6 +9,7 @@
 #include "ui/viewer/displays/pdf_text_view.h"
 #include "ui/web/safe_text_browser.h"
 
+#include "test_main.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+
 #include <QTest>
 #include <QTextBlock>
 
@@ -504,5 +506,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestViewer)
+QUORVANE_TEST_MAIN(TestViewer)
 #include "test_viewer.moc"
