@@ -76,3 +76,9 @@ Result INI_SAVE(const GlobalState& state, const ConfigWindowHooks& window) {
       return r;
   return Result::success();
 }
+
+QString ConfiguredDataFolder() {
+  const QString ini = LocateSettingsFolder() + UserIniName();
+  const QString root = IniReadString(kFolders, QStringLiteral("ROOT"), DefaultRootFolder(), ini);
+  return IniReadString(kFolders, QStringLiteral("DATA"), DefaultFolderLayout(root).data, ini);
+}

@@ -1127,19 +1127,37 @@ bool sameName(const IdentityCandidate& a, const IdentityCandidate& b) {
 } // namespace
 
 QDate LetterReferenceDate(const QString& text, const QDate& today) {
+  // Dates of birth say nothing of when the letter was written.
   QDate latest;
-  for (const DateMention& d : FindFrenchDates(text, today))
+  for (const DateMention& d : FindFrenchDates(text, today)) {
+    const qsizetype from = std::max<qsizetype>(0, d.start - 30);
+    QString before = text.mid(from, d.start - from);
+    before = before.mid(before.lastIndexOf(QLatin1Char('\n')) + 1);
+    if (isBirthLabel(foldWords(before)))
+      continue;
     if (d.date <= today && (!latest.isValid() || d.date > latest))
       latest = d.date;
+  }
   return latest.isValid() ? latest : today;
 }
 
 QList<IdentityCandidate> ExtractIdentities(const QString& text, const ReadingOptions& options) {
-  const Document doc =
-      analyse(text, options.today.isValid() ? options.today : QDate::currentDate());
+  const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
+  Document doc = analyse(text, today);
+  // The letter's date is its latest date that is nobody's date of birth: the
+  // labels of a form or a table tell those, read once against today.
+  doc.reference = today;
   QList<DateKind> kinds;
   for (int d = 0; d < doc.dates.size(); ++d)
     kinds << classifyDate(doc, d);
+  QDate reference;
+  for (int d = 0; d < doc.dates.size(); ++d)
+    if (kinds[d] == DateKind::Other && doc.dates[d].date <= today &&
+        (!reference.isValid() || doc.dates[d].date > reference))
+      reference = doc.dates[d].date;
+  doc.reference = reference.isValid() ? reference : today;
+  for (int d = 0; d < doc.dates.size(); ++d)
+    kinds[d] = classifyDate(doc, d);
 
   QList<Evidence> evidence = hprimEvidence(doc);
   evidence += fieldEvidence(doc, options);
