@@ -147,9 +147,11 @@ const QSet<QString>& stopWords() {
   static const QSet<QString> words = [] {
     const char* const list[] = {
         // titles and civilities
-        "MME", "MMES", "MADAME", "MLLE", "MELLE", "MADEMOISELLE", "MR", "MONSIEUR", "MESSIEURS",
-        "DR", "DRS", "DRE", "DOCTEUR", "DOCTEURS", "PR", "PROFESSEUR", "CHER", "CHERE", "CHERS",
-        "CONFRERE", "CONSOEUR", "AMI", "AMIE",
+        "MME", "MMES", "MADAME", "MLLE", "MELLE", "MADEMOISELLE",
+        // the same as a scan reads them
+        "MILE", "MLE", "NME", "MMME", "MR", "MONSIEUR", "MESSIEURS", "DR", "DRS", "DRE", "DOCTEUR",
+        "DOCTEURS", "PR", "PROFESSEUR", "CHER", "CHERE", "CHERS", "CONFRERE", "CONSOEUR", "AMI",
+        "AMIE",
         // labels
         "NOM", "NOMS", "PRENOM", "PRENOMS", "NEE", "NE", "EPOUSE", "EP", "EPSE", "VEUVE", "DITE",
         "DATE", "DATES", "DDN", "NAISSANCE", "NAISS", "AGE", "AGEE", "SEXE", "PATIENT", "PATIENTE",
@@ -565,20 +567,31 @@ bool knownFirstName(const Token& t, const QSet<QString>& extra) {
 // the case the run is written in.
 NameSplit splitName(const QList<Token>& run, const QSet<QString>& extraFirstNames) {
   NameSplit split;
-  if (run.size() == 1) {
-    split.surname = run[0].text;
+  qsizetype nameWords = 0;
+  for (const Token& t : run)
+    if (!t.particle)
+      ++nameWords;
+  if (run.size() == 1 || nameWords <= 1) {
+    // "DUPONT", "LE GALL": a surname alone.
+    split.surname = joinTokens(run);
     split.certain = true;
     return split;
+  }
+  // "Marie de Villiers", "Thi Lan Van Der Berg": a particle after the first
+  // words opens the surname.
+  for (qsizetype k = 1; k < run.size(); ++k) {
+    if (run[k].particle && !run[k].upper && !run[0].upper) {
+      split.firstName = joinTokens(run.mid(0, k));
+      split.surname = joinTokens(run.mid(k));
+      split.certain = true;
+      return split;
+    }
   }
   // Letter case: one block of capitals and one of capitalised words.
   qsizetype upperCount = 0;
   for (const Token& t : run)
     if (t.upper && !t.particle)
       ++upperCount;
-  qsizetype nameWords = 0;
-  for (const Token& t : run)
-    if (!t.particle)
-      ++nameWords;
   if (upperCount > 0 && upperCount < nameWords) {
     QList<Token> upper, other;
     bool upperFirst = run[0].upper;
@@ -709,16 +722,20 @@ bool signatureBelow(const Document& doc, const Mention& m) {
   return false;
 }
 
-std::optional<int> ageAfter(const Document& doc, qsizetype from, qsizetype to) {
+std::optional<int> ageIn(const QString& text) {
   static const QRegularExpression age(QStringLiteral("(?<!\\d)(\\d{1,3})\\s*ans\\b"),
                                       QRegularExpression::CaseInsensitiveOption);
-  const auto m = age.match(doc.text.mid(from, to - from));
+  const auto m = age.match(text);
   if (!m.hasMatch())
     return std::nullopt;
   const int years = m.captured(1).toInt();
   if (years < 1 || years > 110)
     return std::nullopt;
   return years;
+}
+
+std::optional<int> ageAfter(const Document& doc, qsizetype from, qsizetype to) {
+  return ageIn(doc.text.mid(from, to - from));
 }
 
 // Names that came in a distractor's place: never the patient, wherever else
@@ -756,6 +773,8 @@ QList<Evidence> mentionEvidence(const Document& doc, const QList<DateKind>& date
     id.surname = split.surname;
     id.firstName = split.firstName;
     id.orderCertain = split.certain;
+    for (const Token& t : m.primary)
+      id.writtenWords << t.text;
     if (!m.secondary.isEmpty()) {
       // "DUPONT née MARTIN Marie", "Marie DUPONT née MARTIN", "MARTIN épouse DUPONT Marie".
       NameSplit second = splitName(m.secondary, options.firstNameKeys);
@@ -828,7 +847,7 @@ QList<Evidence> mentionEvidence(const Document& doc, const QList<DateKind>& date
 // Forms and tables: "Nom : DUPONT", a label cell above its value, a header
 // row above a row of values.
 
-enum class Field { None, Surname, BirthSurname, FirstName, BirthDate, FullName };
+enum class Field { None, Surname, BirthSurname, FirstName, BirthDate, FullName, Age };
 
 Field fieldOfLabel(const QString& folded) {
   static const struct {
@@ -857,6 +876,7 @@ Field fieldOfLabel(const QString& folded) {
       {"DDN", Field::BirthDate},
       {"NE E LE", Field::BirthDate},
       {"NEE LE", Field::BirthDate},
+      {"AGE", Field::Age},
       {"NOM PRENOM", Field::FullName},
       {"NOM ET PRENOM", Field::FullName},
       {"NOMS ET PRENOMS", Field::FullName},
@@ -995,10 +1015,15 @@ QList<Evidence> fieldEvidence(const Document& doc, const ReadingOptions& options
       case Field::FirstName:
         id.firstName = v.value;
         break;
-      case Field::BirthDate: {
+      case Field::BirthDate:
+      case Field::Age: {
+        // A form may give an age where the date of birth would stand.
         const auto dates = FindFrenchDates(v.value, doc.reference);
-        if (!dates.isEmpty() && dates.first().date < doc.reference)
+        if (!dates.isEmpty() && dates.first().date < doc.reference && v.field == Field::BirthDate)
           id.birthDate = dates.first().date;
+        else if (dates.isEmpty())
+          if (const auto years = ageIn(v.value))
+            id.age = *years;
         break;
       }
       case Field::FullName: {
@@ -1215,6 +1240,8 @@ QList<IdentityCandidate> ExtractIdentities(const QString& text, const ReadingOpt
     }
     if (m.id.age < 0)
       m.id.age = c.age;
+    if (m.id.writtenWords.isEmpty())
+      m.id.writtenWords = c.writtenWords;
   }
 
   // A lone surname ("Mme DUPONT") joins the full name it belongs to.

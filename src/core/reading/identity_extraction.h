@@ -16,6 +16,9 @@ struct IdentityCandidate {
   // True when labels or letter case settled which word is the surname; when
   // false, the first name and surname may stand the other way round.
   bool orderCertain = false;
+  // The name's words as the letter writes them, in order, when it came in one
+  // run ("Thi Lan Van Der Berg"): an uncertain order is tried at every cut.
+  QStringList writtenWords;
   // How surely this is the letter's patient: the labels before the name
   // (Madame, Patiente, Nom :), a date of birth beside it, repeated mentions.
   double score = 0;

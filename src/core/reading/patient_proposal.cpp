@@ -135,6 +135,15 @@ QList<ProposedFolder> ProposePatientFolders(const QList<IdentityCandidate>& cand
       if (!c.orderCertain)
         fullKeys << first + s;
     }
+    if (!c.orderCertain && c.writtenWords.size() > 2) {
+      // Which words are the first name is unknown: every cut of the name as
+      // written, the first name moved behind the surname.
+      for (qsizetype k = 1; k < c.writtenWords.size(); ++k)
+        fullKeys << NameKey(c.writtenWords.mid(k).join(QLatin1Char(' '))) +
+                        NameKey(c.writtenWords.mid(0, k).join(QLatin1Char(' ')));
+      fullKeys << NameKey(c.writtenWords.join(QLatin1Char(' ')));
+      fullKeys.removeDuplicates();
+    }
     // The name in use comes first; the birth name alone ranks just below it.
     const QString usageKey = NameKey(c.surname) + first;
     if (surnames.isEmpty() && !first.isEmpty() && !c.orderCertain)
@@ -200,6 +209,12 @@ QList<ProposedFolder> ProposePatientFolders(const QList<IdentityCandidate>& cand
             exactSameBirth = true;
           }
         }
+        // The same first name and the very same day of birth under another
+        // surname: the folder may carry her birth or her former married
+        // name. Shown, below a new folder, for the user to judge.
+        if (!first.isEmpty() && !c.surname.isEmpty() && e.nameKey.endsWith(first) &&
+            e.nameKey.size() > first.size())
+          offer(entry, base + 4.5, c);
         // Only the surname given ("Mme DUPONT, née le ..."), or only a first
         // name after "Prénom :".
         if (first.isEmpty() || c.surname.isEmpty()) {

@@ -177,7 +177,7 @@ PdfPages ReadPdfPages(const QString& path, const PdfPagesOptions& options) {
       result.pages.append({QString(), grey});
       at += size;
     } else if (kind == 'S') {
-      result.pages.append({});
+      result.pages.append(PdfPage());
     } else if (kind == 'D') {
       done = true;
     } else {
