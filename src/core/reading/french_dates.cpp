@@ -51,8 +51,9 @@ QList<DateMention> FindFrenchDates(const QString& text, const QDate& reference) 
   static const QRegularExpression iso(
       QStringLiteral("(?<![\\d/.\\-])(\\d{4})-(\\d{2})-(\\d{2})(?![\\d]|[/.\\-]\\d)"));
   static const QRegularExpression written(
-      QStringLiteral("(?<![\\w])(1er|1\\s?er|\\d{1,2})\\s+([A-Za-z\\x{00E9}\\x{00C9}\\x{00FB}"
-                     "\\x{00DB}]{3,9}\\.?)\\s+(\\d{4})(?!\\d)"),
+      QStringLiteral(
+          "(?<![\\w])(1er|1\\s?er|[lI]er|\\d{1,2})\\s+([A-Za-z\\x{00E9}\\x{00C9}\\x{00FB}"
+          "\\x{00DB}]{3,9}\\.?)\\s+(\\d{4})(?!\\d)"),
       QRegularExpression::CaseInsensitiveOption);
 
   auto add = [&](const QDate& date, qsizetype start, qsizetype end) {
@@ -80,8 +81,10 @@ QList<DateMention> FindFrenchDates(const QString& text, const QDate& reference) 
     const int month = monthFromWord(m.captured(2));
     if (month == 0)
       continue;
+    // "1er", and "ler" or "Ier" as a scan reads it.
     QString dayText = m.captured(1);
-    dayText.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (dayText.endsWith(QLatin1String("er")))
+      dayText = QStringLiteral("1");
     add(QDate(m.captured(3).toInt(), month, dayText.toInt()), m.capturedStart(), m.capturedEnd());
   }
   std::sort(found.begin(), found.end(),

@@ -1244,6 +1244,28 @@ QList<IdentityCandidate> ExtractIdentities(const QString& text, const ReadingOpt
       m.id.writtenWords = c.writtenWords;
   }
 
+  // A date of birth the text labels but gives to nobody (a scanned table
+  // whose columns the OCR read one after the other) belongs to the patient
+  // when it is the only one.
+  QSet<QDate> attached;
+  for (const Evidence& e : evidence)
+    if (e.identity.birthDate.isValid())
+      attached.insert(e.identity.birthDate);
+  QSet<QDate> orphans;
+  for (int d = 0; d < doc.dates.size(); ++d)
+    if (kinds[d] == DateKind::Birth && !attached.contains(doc.dates[d].date))
+      orphans.insert(doc.dates[d].date);
+  if (orphans.size() == 1) {
+    auto best =
+        std::max_element(merged.begin(), merged.end(),
+                         [](const Merged& a, const Merged& b) { return a.id.score < b.id.score; });
+    if (best != merged.end() && !best->id.birthDate.isValid() && !best->id.firstName.isEmpty()) {
+      best->id.birthDate = *orphans.begin();
+      best->birthConfidence = 1;
+      best->id.score += 1.5;
+    }
+  }
+
   // A lone surname ("Mme DUPONT") joins the full name it belongs to.
   QList<IdentityCandidate> result;
   for (Merged& m : merged) {

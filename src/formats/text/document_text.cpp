@@ -148,7 +148,23 @@ DocumentText ReadPictureText(const QImage& picture, const DocumentTextOptions& o
   return out;
 }
 
+namespace {
+
+DocumentText readByKind(const QString& path, const DocumentTextOptions& options);
+
+} // namespace
+
 DocumentText ReadDocumentText(const QString& path, const DocumentTextOptions& options) {
+  DocumentText read = readByKind(path, options);
+  // One line ending for every kind: Windows files end theirs with CR LF.
+  read.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  read.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return read;
+}
+
+namespace {
+
+DocumentText readByKind(const QString& path, const DocumentTextOptions& options) {
   DocumentText out;
   const QString ext = upperExtension(path);
   if (!QFileInfo(path).isFile()) {
@@ -197,3 +213,5 @@ DocumentText ReadDocumentText(const QString& path, const DocumentTextOptions& op
     out.status = Result::failure(QStringLiteral("Ce document ne contient pas de texte lisible."));
   return out;
 }
+
+} // namespace

@@ -36,6 +36,8 @@ private slots:
     QTest::newRow("hyphens") << "01-02-1985" << QDate(1985, 2, 1);
     QTest::newRow("blanks from a scan") << "01 / 02 / 1985" << QDate(1985, 2, 1);
     QTest::newRow("first of the month in words") << "né le 1er février 1985" << QDate(1985, 2, 1);
+    QTest::newRow("first of the month as a scan reads it")
+        << "ler février 1985" << QDate(1985, 2, 1);
     QTest::newRow("month abbreviated") << "1 fév. 1985" << QDate(1985, 2, 1);
     QTest::newRow("month in capitals") << "12 MARS 2024" << QDate(2024, 3, 12);
     QTest::newRow("August without accent") << "15 aout 1990" << QDate(1990, 8, 15);
@@ -219,6 +221,17 @@ private slots:
     QVERIFY(!candidates.isEmpty());
     QCOMPARE(candidates.first().surname, QStringLiteral("DUPONT"));
     QVERIFY(!candidates.first().birthDate.isValid());
+  }
+
+  // A scanned table whose columns the OCR gave one after the other: the only
+  // labelled date of birth goes to the patient named above it.
+  void lonelyBirthDateGoesToThePatient() {
+    const QList<IdentityCandidate> candidates =
+        read("Lyon, le 25/06/2023\nNom Prénom\nGIRARD Nadège\nMédecin demandeur : Dr Laurent "
+             "ROUX\nDDR : 11/01/2023\n\nDate de naissance\n21/7/1999\n");
+    QVERIFY(!candidates.isEmpty());
+    QCOMPARE(candidates.first().surname, QStringLiteral("GIRARD"));
+    QCOMPARE(candidates.first().birthDate, QDate(1999, 7, 21));
   }
 
   void ageIsKept() {

@@ -54,9 +54,9 @@ private slots:
     QTest::addColumn<QString>("absent");
     const QString letter = "Mme DUPONT Marie, née le 01/02/1985, consulte.";
     QTest::newRow("the patient's folder")
-        << letter << QStringList{"DUPONT MARIE 01-02-1985", "DURAND MARIE 01-02-1985"}
+        << letter << QStringList{"DUPONT MARIE 01-02-1985", "DUPONT SOPHIE 01-02-1985"}
         << "DUPONT MARIE 01-02-1985"
-        << "DURAND MARIE 01-02-1985";
+        << "DUPONT SOPHIE 01-02-1985";
     QTest::newRow("a homonym born another day gives way to a new folder")
         << letter << QStringList{"DUPONT MARIE 05-06-1970"} << "DUPONT MARIE 01-02-1985 (new)"
         << "DUPONT MARIE 05-06-1970";
@@ -114,6 +114,16 @@ private slots:
     QVERIFY2(!proposed.isEmpty() && proposed.first() == first, qPrintable(proposed.join(" | ")));
     if (!absent.isEmpty())
       QVERIFY2(!proposed.contains(absent), qPrintable(proposed.join(" | ")));
+  }
+
+  // A folder with her first name and day of birth under another surname
+  // may be hers under her birth name: shown, but after the new folder.
+  void sameFirstNameAndDayUnderAnotherSurname() {
+    const QStringList proposed =
+        render(ProposeFromText("Madame Nathalie Joly (DDN 31.08.52) consulte.",
+                               PatientDirectory({"MEYER NATHALIE 31-08-1952"}), kToday));
+    QCOMPARE(proposed,
+             (QStringList{"JOLY NATHALIE 31-08-1952 (new)", "MEYER NATHALIE 31-08-1952"}));
   }
 
   void fieldsOfTheProposal() {
