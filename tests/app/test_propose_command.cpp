@@ -1,4 +1,4 @@
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_paths.h"
 #include "test_files.h"
 
 #include <QProcess>

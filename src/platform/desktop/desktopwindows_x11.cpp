@@ -227,7 +227,7 @@ void X11DesktopWindows::rememberOpenedFolder(const QString& path) {
   }
 }
 
-void X11DesktopWindows::CloseExplorerWindows() {
+void X11DesktopWindows::closeFolderWindows() {
   m_lastClosed.clear();
   const bool wayland =
       QGuiApplication::platformName() == QLatin1String("wayland") ||

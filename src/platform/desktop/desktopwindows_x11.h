@@ -11,7 +11,7 @@
 // windows, it does nothing and says so.
 class X11DesktopWindows final : public DesktopWindows {
 public:
-  void CloseExplorerWindows() override;
+  void closeFolderWindows() override;
   void rememberOpenedFolder(const QString& path) override;
   QString notice() const override { return m_notice; }
 

@@ -161,7 +161,7 @@ private slots:
 
     X11DesktopWindows windows;
     windows.rememberOpenedFolder(QStringLiteral("/srv/ROOT/DATA/DUPONT MARIE 03-04-1980/"));
-    windows.CloseExplorerWindows();
+    windows.closeFolderWindows();
     QCOMPARE(windows.notice(), QString());
     QCOMPARE(Sorted(windows.lastClosed()), Sorted(toClose));
 
@@ -202,8 +202,8 @@ private slots:
     qunsetenv("DISPLAY");
     qputenv("WAYLAND_DISPLAY", "wayland-0");
     X11DesktopWindows windows;
-    windows.CloseExplorerWindows();
-    windows.CloseExplorerWindows();
+    windows.closeFolderWindows();
+    windows.closeFolderWindows();
     qputenv("DISPLAY", display);
     qunsetenv("WAYLAND_DISPLAY");
     QVERIFY(windows.lastClosed().isEmpty());

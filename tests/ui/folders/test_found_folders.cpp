@@ -21,22 +21,22 @@ private slots:
     populate(f);
     f.create();
     QVERIFY(!f.list()->isEnabled()); // disabled at start
-    f.nom()->lineEdit()->setFocus();
-    QTest::keyClicks(f.nom()->lineEdit(), "DUP");
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DUP");
     QCOMPARE(ListItems(f.list()),
              (QStringList{"dupont anne", "DUPONT MARIE 01-02-1985", "DUPRE ZOE", "DUPUIS JEAN"}));
     QVERIFY(f.list()->isEnabled());
     QCOMPARE(f.list()->currentRow(), 0);
-    QVERIFY(f.folders()->rangerButton()->isEnabled());
+    QVERIFY(f.folders()->fileButton()->isEnabled());
 
     // Surname then first name: the name begins with the one, holds the other.
-    QTest::keyClicks(f.prenom()->lineEdit(), "mar");
+    QTest::keyClicks(f.firstNameBox()->lineEdit(), "mar");
     QCOMPARE(ListItems(f.list()), QStringList{"DUPONT MARIE 01-02-1985"});
     QCOMPARE(f.status, f.data + "/DUP mar");
 
     // Nothing found: empty and disabled.
-    f.nom()->lineEdit()->setFocus();
-    QTest::keyClicks(f.nom()->lineEdit(), "X");
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "X");
     QCOMPARE(f.list()->count(), 0);
     QVERIFY(!f.list()->isEnabled());
   }
@@ -45,11 +45,11 @@ private slots:
     RoadFixture f;
     populate(f);
     f.create();
-    QTest::keyClicks(f.prenom()->lineEdit(), "ANNE");
+    QTest::keyClicks(f.firstNameBox()->lineEdit(), "ANNE");
     QCOMPARE(ListItems(f.list()), (QStringList{"DUMARTIN ANNE 03-04-1970", "dupont anne"}));
     QVERIFY(!f.list()->isEnabled()); // greyed, as it was
     QCOMPARE(f.list()->currentRow(), 0);
-    QCOMPARE(f.state.PatientFolderName, QString("ANNE"));
+    QCOMPARE(f.state.target.folderName, QString("ANNE"));
   }
 
   void historySearch_data() {
@@ -92,32 +92,32 @@ private slots:
     RoadFixture f;
     populate(f);
     f.create();
-    QTest::keyClicks(f.nom()->lineEdit(), "DUP");
-    f.state.PatientFolder = "before";
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DUP");
+    f.state.target.folder = "before";
     QListWidget* list = f.list();
     QTest::mousePress(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
-    QCOMPARE(f.state.PatientFolder, f.data + "/DUPRE ZOE");
-    QCOMPARE(f.state.PatientIndex, f.data + "/DUPRE ZOE/_INDEX.INI");
-    QVERIFY(!f.folders()->rangerButton()->isEnabled());
+    QCOMPARE(f.state.target.folder, f.data + "/DUPRE ZOE");
+    QCOMPARE(f.state.target.index, f.data + "/DUPRE ZOE/_INDEX.INI");
+    QVERIFY(!f.folders()->fileButton()->isEnabled());
 
     // The right button leaves the current entry where it is.
     QTest::mousePress(list->viewport(), Qt::RightButton, {},
                       list->visualItemRect(list->item(0)).center());
     QCOMPARE(list->currentRow(), 2);
-    QCOMPARE(f.state.PatientFolder, f.data + "/DUPRE ZOE");
+    QCOMPARE(f.state.target.folder, f.data + "/DUPRE ZOE");
 
     // Arrow keys change the selection only: the index path is built from the
     // folder pointed at before.
-    f.state.PatientFolder = "elsewhere";
+    f.state.target.folder = "elsewhere";
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(list->currentRow(), 3);
-    QCOMPARE(f.state.PatientIndex, QString("elsewhere/_INDEX.INI"));
+    QCOMPARE(f.state.target.index, QString("elsewhere/_INDEX.INI"));
 
     // A new search enables the button again.
-    QTest::keyClicks(f.nom()->lineEdit(), "O");
-    QVERIFY(f.folders()->rangerButton()->isEnabled());
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "O");
+    QVERIFY(f.folders()->fileButton()->isEnabled());
   }
 
   void arrowDownFromTheSurname() {
@@ -126,13 +126,13 @@ private slots:
     f.create();
     f.viewer->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.viewer.get()));
-    f.nom()->addItem("MARTIN"); // a surname list to step through
-    f.nom()->setEditText(QString());
-    f.nom()->lineEdit()->setFocus();
-    QTest::keyClicks(f.nom()->lineEdit(), "DUPO");
-    QTest::keyClick(f.nom()->lineEdit(), Qt::Key_Down);
+    f.surnameBox()->addItem("MARTIN"); // a surname list to step through
+    f.surnameBox()->setEditText(QString());
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DUPO");
+    QTest::keyClick(f.surnameBox()->lineEdit(), Qt::Key_Down);
     QVERIFY(f.list()->hasFocus());
-    QCOMPARE(f.nom()->currentText(), QString("DUPO")); // not stepped to MARTIN
+    QCOMPARE(f.surnameBox()->currentText(), QString("DUPO")); // not stepped to MARTIN
     QCOMPARE(f.list()->currentRow(), 0);
   }
 };

@@ -1,6 +1,7 @@
 #include "../viewer/viewer_fixture.h"
 
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 #include "ui/printing/print_lines.h"
 
 #include <QFileInfo>
@@ -99,9 +100,9 @@ private slots:
     QPrinter first;
     toPdf(first, small);
     QVERIFY(PrintLines(first, numbered(120)).ok());
-    QVERIFY(
-        IniWriteString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"), QStringLiteral("22"))
-            .ok());
+    QVERIFY(IniWriteString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"),
+                           QStringLiteral("22"), DefaultIniPath())
+                .ok());
     QPrinter second;
     toPdf(second, big);
     QVERIFY(PrintLines(second, numbered(120)).ok());
@@ -172,7 +173,7 @@ private slots:
 
   void badSizeIsReportedBeforeTheJob() {
     QVERIFY(IniWriteString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"),
-                           QStringLiteral("11pt"))
+                           QStringLiteral("11pt"), DefaultIniPath())
                 .ok());
     QPrinter printer;
     const QString pdf = m_dir.filePath(QStringLiteral("bad.pdf"));
@@ -184,7 +185,7 @@ private slots:
 
   void viewerPrintsItsDisplayedLines() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.richEdit()->setPlainText(QStringLiteral("Compte rendu\n\nPatiente DUPONT & fille"));
     QPrinter printer;
     const QString pdf = m_dir.filePath(QStringLiteral("viewer.pdf"));

@@ -1,6 +1,7 @@
 #include "viewer_fixture.h"
 
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/window_geometry.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/image_display.h"
@@ -22,7 +23,7 @@
 #include <QTest>
 #include <QTextBlock>
 
-using Action = Result (TFrm_VISUDOC::*)();
+using Action = Result (ViewerWindow::*)();
 Q_DECLARE_METATYPE(Action)
 
 namespace {
@@ -30,7 +31,7 @@ const QStringList kDisplays = {QStringLiteral("Panel_RTF"), QStringLiteral("WebB
                                QStringLiteral("AcroPDF1"), QStringLiteral("Panel_image"),
                                QStringLiteral("JvAnimate1")};
 
-QWidget* child(TFrm_VISUDOC& viewer, const QString& name) {
+QWidget* child(ViewerWindow& viewer, const QString& name) {
   return viewer.findChild<QWidget*>(name);
 }
 
@@ -70,26 +71,26 @@ private slots:
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("front");
-    QTest::newRow("text") << "note.txt" << &TFrm_VISUDOC::AFFICHE_TEXTE << "TEXTE BRUT"
+    QTest::newRow("text") << "note.txt" << &ViewerWindow::showPlainText << "TEXTE BRUT"
                           << "Panel_RTF";
-    QTest::newRow("rtf") << "lettre.rtf" << &TFrm_VISUDOC::AFFICHE_RTF << "TEXTE BRUT"
+    QTest::newRow("rtf") << "lettre.rtf" << &ViewerWindow::showRichText << "TEXTE BRUT"
                          << "Panel_RTF";
-    QTest::newRow("doc") << "lettre.doc" << &TFrm_VISUDOC::AFFICHE_DOC << "DOCT"
+    QTest::newRow("doc") << "lettre.doc" << &ViewerWindow::showWordDocument << "DOCT"
                          << "Panel_RTF";
-    QTest::newRow("html") << "page.html" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB"
+    QTest::newRow("html") << "page.html" << &ViewerWindow::showWebPage << "PAGE WEB"
                           << "WebBrowser1";
-    QTest::newRow("eml") << "mail.eml" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB"
+    QTest::newRow("eml") << "mail.eml" << &ViewerWindow::showWebPage << "PAGE WEB"
                          << "WebBrowser1";
-    QTest::newRow("pdf") << "scan.pdf" << &TFrm_VISUDOC::AFFICHE_PDF << "PDF"
+    QTest::newRow("pdf") << "scan.pdf" << &ViewerWindow::showPdf << "PDF"
                          << "AcroPDF1";
-    QTest::newRow("jpg") << "echo.jpg" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+    QTest::newRow("jpg") << "echo.jpg" << &ViewerWindow::showPicture << "IMAGE"
                          << "Panel_image";
-    QTest::newRow("png") << "echo.png" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+    QTest::newRow("png") << "echo.png" << &ViewerWindow::showPicture << "IMAGE"
                          << "Panel_image";
-    QTest::newRow("bmp") << "echo.bmp" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+    QTest::newRow("bmp") << "echo.bmp" << &ViewerWindow::showPicture << "IMAGE"
                          << "Panel_image";
     // A clip leaves the caption as the previous display set it.
-    QTest::newRow("avi") << "clip.avi" << &TFrm_VISUDOC::AFFICHE_AVI << "Aperçu"
+    QTest::newRow("avi") << "clip.avi" << &ViewerWindow::showVideo << "Aperçu"
                          << "JvAnimate1";
   }
   void eachActionShowsItsDisplay() {
@@ -98,7 +99,7 @@ private slots:
     QFETCH(QString, caption);
     QFETCH(QString, front);
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     makeFixture(h, file);
     h.setDocument(file);
@@ -120,7 +121,7 @@ private slots:
     }
     if (file.endsWith(QLatin1String(".doc"))) {
       // The converted file is the current document from now on.
-      QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.RTF")));
+      QCOMPARE(h.state.document.path, h.path(QStringLiteral("lettre.RTF")));
       const QList<QStringList> conversions{{h.path(file), h.path(QStringLiteral("lettre.RTF"))}};
       QCOMPARE(h.word->conversions, conversions);
       QCOMPARE(h.shell->deletions, QStringList{h.path(file)}); // the Word file went to the trash
@@ -133,26 +134,26 @@ private slots:
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("message");
     const QByteArray none;
-    QTest::newRow("missing text") << "absent.txt" << none << &TFrm_VISUDOC::AFFICHE_TEXTE
+    QTest::newRow("missing text") << "absent.txt" << none << &ViewerWindow::showPlainText
                                   << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing rtf") << "absent.rtf" << none << &TFrm_VISUDOC::AFFICHE_RTF
+    QTest::newRow("missing rtf") << "absent.rtf" << none << &ViewerWindow::showRichText
                                  << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing pdf") << "absent.pdf" << none << &TFrm_VISUDOC::AFFICHE_PDF
+    QTest::newRow("missing pdf") << "absent.pdf" << none << &ViewerWindow::showPdf
                                  << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing image") << "absent.jpg" << none << &TFrm_VISUDOC::AFFICHE_IMAGE
+    QTest::newRow("missing image") << "absent.jpg" << none << &ViewerWindow::showPicture
                                    << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing clip") << "absent.avi" << none << &TFrm_VISUDOC::AFFICHE_AVI
+    QTest::newRow("missing clip") << "absent.avi" << none << &ViewerWindow::showVideo
                                   << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing page") << "absent.htm" << none << &TFrm_VISUDOC::AFFICHE_HTML
+    QTest::newRow("missing page") << "absent.htm" << none << &ViewerWindow::showWebPage
                                   << "Le fichier spécifié est introuvable.";
     QTest::newRow("broken picture") << "broken.jpg" << QByteArray("this is no picture at all")
-                                    << &TFrm_VISUDOC::AFFICHE_IMAGE << "Image illisible";
-    QTest::newRow("bitmap bomb") << "bomb.bmp" << bombBitmap() << &TFrm_VISUDOC::AFFICHE_IMAGE
+                                    << &ViewerWindow::showPicture << "Image illisible";
+    QTest::newRow("bitmap bomb") << "bomb.bmp" << bombBitmap() << &ViewerWindow::showPicture
                                  << "Image illisible";
-    QTest::newRow("png bomb") << "bomb.png" << bombPng() << &TFrm_VISUDOC::AFFICHE_IMAGE
+    QTest::newRow("png bomb") << "bomb.png" << bombPng() << &ViewerWindow::showPicture
                               << "50000 × 50000 points, trop grande";
     QTest::newRow("not a pdf") << "broken.pdf" << QByteArray("%PDF-1.4\n% nothing else\n")
-                               << &TFrm_VISUDOC::AFFICHE_PDF << PdfDisplay::errorMessage();
+                               << &ViewerWindow::showPdf << PdfDisplay::errorMessage();
   }
   void failuresLeaveTheErrorForTheIntake() {
     QFETCH(QString, file);
@@ -160,7 +161,7 @@ private slots:
     QFETCH(Action, action);
     QFETCH(QString, message);
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     if (!bytes.isEmpty())
       writeFile(h.path(file), bytes);
     h.setDocument(file);
@@ -175,37 +176,36 @@ private slots:
 
   void truncatedPdfIsRefused() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     writePdf(h.path(QStringLiteral("full.pdf")), {{QStringLiteral("Bonjour")}});
     QFile full(h.path(QStringLiteral("full.pdf")));
     QVERIFY(full.open(QIODevice::ReadOnly));
     writeFile(h.path(QStringLiteral("cut.pdf")), full.read(60));
     h.setDocument(QStringLiteral("cut.pdf"));
-    const Result result = viewer.AFFICHE_PDF();
+    const Result result = viewer.showPdf();
     QVERIFY(!result.ok());
-    QCOMPARE(result.error(),
-             QStringLiteral("procedure TFrm_VISUDOC.AcroPDF1Error(Sender: TObject)"));
+    QCOMPARE(result.error(), QStringLiteral("Le document PDF n'a pas pu être affiché."));
   }
 
   void textShowsCharactersAsTheyAre() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     // An RTF stored as .TXT shows its control words; Windows-1252 accents
     // are read as such.
     writeFile(h.path(QStringLiteral("lettre.txt")), "{\\rtf1\\ansi {\\b Gras} \xe9t\xe9}");
     h.setDocument(QStringLiteral("lettre.txt"));
-    QVERIFY(viewer.AFFICHE_TEXTE().ok());
+    QVERIFY(viewer.showPlainText().ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("{\\rtf1\\ansi {\\b Gras} été}"));
     // A plain text stored as .RTF is shown as text by the rich display.
     writeFile(h.path(QStringLiteral("plain.rtf")), "Simple note\r\nsecond line");
     h.setDocument(QStringLiteral("plain.rtf"));
-    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QVERIFY(viewer.showRichText().ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Simple note\nsecond line"));
     // And RTF under .RTF is interpreted.
     writeFile(h.path(QStringLiteral("rich.rtf")),
               "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
     h.setDocument(QStringLiteral("rich.rtf"));
-    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QVERIFY(viewer.showRichText().ok());
     QVERIFY(
         viewer.richEdit()->toPlainText().startsWith(QStringLiteral("Lettre du Docteur MARTIN")));
     QTextCursor cursor(viewer.richEdit()->document());
@@ -215,11 +215,11 @@ private slots:
 
   void pasteKeepsWhatWasPasted() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
-    h.state.DocSource = 1;
-    h.state.DocPath = h.path(QStringLiteral("moved-away.pdf"));
+    ViewerWindow& viewer = h.make();
+    h.state.document.source = DocumentSource::PastedText;
+    h.state.document.path = h.path(QStringLiteral("moved-away.pdf"));
     viewer.richEdit()->setHtml(QStringLiteral("<b>Collé</b> depuis le logiciel"));
-    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QVERIFY(viewer.showRichText().ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Collé depuis le logiciel"));
     QVERIFY(child(viewer, QStringLiteral("Panel_RTF"))->isVisibleTo(&viewer));
     QCOMPARE(viewer.windowTitle(), QStringLiteral("TEXTE BRUT"));
@@ -227,24 +227,24 @@ private slots:
 
   void wordConversionFailureEndsTheAction() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     const QString failure = QStringLiteral("La conversion des documents Word n'est pas disponible");
     h.word->result = Result::failure(failure);
     writeFile(h.path(QStringLiteral("lettre.doc")),
               QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     h.setDocument(QStringLiteral("lettre.doc"));
-    const Result result = viewer.AFFICHE_DOC();
+    const Result result = viewer.showWordDocument();
     QVERIFY(!result.ok());
     QCOMPARE(result.error(), failure);
-    QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.doc")));
+    QCOMPARE(h.state.document.path, h.path(QStringLiteral("lettre.doc")));
   }
 
   void webPagesFetchNothing() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     makeFixture(h, QStringLiteral("page.html"));
     h.setDocument(QStringLiteral("page.html"));
-    QVERIFY(viewer.AFFICHE_HTML().ok());
+    QVERIFY(viewer.showWebPage().ok());
     auto* browser = viewer.findChild<SafeTextBrowser*>(QStringLiteral("WebBrowser1"));
     QVERIFY(browser);
     QVERIFY(browser->toPlainText().contains(QStringLiteral("Madame DUPONT")));
@@ -256,14 +256,14 @@ private slots:
 
   void pdfSelectionIsCopied() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     writePdf(h.path(QStringLiteral("lettre.pdf")),
              {{QStringLiteral("Bonjour Madame DUPONT"), QStringLiteral("née le 12/03/1975")}});
     h.setDocument(QStringLiteral("lettre.pdf"));
     viewer.resize(1000, 800);
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    QVERIFY(viewer.AFFICHE_PDF().ok());
+    QVERIFY(viewer.showPdf().ok());
     QApplication::processEvents();
     PdfTextView* view = viewer.pdfDisplay()->view();
     QPdfDocument* doc = viewer.pdfDisplay()->document();
@@ -300,7 +300,7 @@ private slots:
 
   void pdfResizeKeepsThePlace() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     QList<QStringList> pages;
     for (int i = 1; i <= 6; ++i)
       pages << QStringList{QStringLiteral("Page %1").arg(i)};
@@ -309,7 +309,7 @@ private slots:
     viewer.resize(900, 700);
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    QVERIFY(viewer.AFFICHE_PDF().ok());
+    QVERIFY(viewer.showPdf().ok());
     QApplication::processEvents();
     PdfTextView* view = viewer.pdfDisplay()->view();
     // Scroll to the middle of the fourth page.
@@ -329,11 +329,11 @@ private slots:
 
   void ctrlWheelZooms() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     writePdf(h.path(QStringLiteral("z.pdf")), {{QStringLiteral("Zoom")}});
     h.setDocument(QStringLiteral("z.pdf"));
     viewer.show();
-    QVERIFY(viewer.AFFICHE_PDF().ok());
+    QVERIFY(viewer.showPdf().ok());
     PdfTextView* view = viewer.pdfDisplay()->view();
     const qreal before = view->pageRectInViewport(0).width();
     QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), {},
@@ -344,10 +344,10 @@ private slots:
 
   void imagePopupStartsStretchedAndUnchecked() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     makeFixture(h, QStringLiteral("echo.png"));
     h.setDocument(QStringLiteral("echo.png"));
-    QVERIFY(viewer.AFFICHE_IMAGE().ok());
+    QVERIFY(viewer.showPicture().ok());
     ImageDisplay* image = viewer.imageDisplay();
     auto* stretch = image->popup()->findChild<QAction*>(QStringLiteral("chk_Stretch"));
     QVERIFY(stretch);
@@ -363,12 +363,12 @@ private slots:
     stretch->trigger();
     QVERIFY(!image->imageView()->stretch());
     image->popup()->findChild<QAction*>(QStringLiteral("Editer"))->trigger();
-    QCOMPARE(h.shell->opens, (QList<RecordingShellServices::Open>{{h.state.DocPath, {}, {}}}));
+    QCOMPARE(h.shell->opens, QStringList{h.state.document.path});
   }
 
   void mainMenuHasEveryItem() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     struct Item {
       const char* name;
       const char* caption;
@@ -407,23 +407,24 @@ private slots:
 
   void settingsAndListsOutliveTheWindow() {
     ViewerHarness h;
-    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("@zeta"));
-    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("@Alpha"));
-    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("DUPONT Hélène 12-03-1975"));
-    writeFile(h.state.DOS_CONF + QStringLiteral("/PRENOMS.TXT"), "H\xe9l\xe8ne\r\nAnne-Sophie\r\n");
-    writeFile(h.state.DOS_CONF + QStringLiteral("/SOUS_DOSSIERS.TXT"), "@edited by hand\r\n");
-    QVERIFY(
-        IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), true, h.state.IniFile)
-            .ok());
-    QVERIFY(
-        SaveFormPosition(QStringLiteral("Frm_VISUDOC"), QRect(20, 30, 800, 600), h.state.IniFile)
-            .ok());
-    TFrm_VISUDOC& viewer = h.make();
-    QCOMPARE(viewer.prenoms(), (QStringList{"Hélène", "Anne-Sophie"}));
+    QDir(h.state.folders.data).mkdir(QStringLiteral("@zeta"));
+    QDir(h.state.folders.data).mkdir(QStringLiteral("@Alpha"));
+    QDir(h.state.folders.data).mkdir(QStringLiteral("DUPONT Hélène 12-03-1975"));
+    writeFile(h.state.folders.conf + QStringLiteral("/PRENOMS.TXT"),
+              "H\xe9l\xe8ne\r\nAnne-Sophie\r\n");
+    writeFile(h.state.folders.conf + QStringLiteral("/SOUS_DOSSIERS.TXT"), "@edited by hand\r\n");
+    QVERIFY(IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), true,
+                         h.state.folders.settingsFile)
+                .ok());
+    QVERIFY(SaveFormPosition(QStringLiteral("Frm_VISUDOC"), QRect(20, 30, 800, 600),
+                             h.state.folders.settingsFile)
+                .ok());
+    ViewerWindow& viewer = h.make();
+    QCOMPARE(viewer.firstNames(), (QStringList{"Hélène", "Anne-Sophie"}));
     QCOMPARE(viewer.subFolders(), (QStringList{"@Alpha", "@zeta"}));
     QVERIFY(viewer.subFolderFlag());
     QCOMPARE(viewer.geometry().size(), QSize(800, 600));
-    viewer.prenoms() << QStringLiteral("Œuvrard");
+    viewer.firstNames() << QStringLiteral("Œuvrard");
     viewer.show();
     viewer.activateWindow();
     QTRY_VERIFY(!viewer.subFolderFlag()); // activation clears it
@@ -431,12 +432,12 @@ private slots:
     QVERIFY(!viewer.isVisible());
     QVERIFY(h.prompter.errors.isEmpty());
     QCOMPARE(IniReadString(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"),
-                           QStringLiteral("?"), h.state.IniFile),
+                           QStringLiteral("?"), h.state.folders.settingsFile),
              QStringLiteral("0"));
-    QFile subs(h.state.DOS_CONF + QStringLiteral("/SOUS_DOSSIERS.TXT"));
+    QFile subs(h.state.folders.conf + QStringLiteral("/SOUS_DOSSIERS.TXT"));
     QVERIFY(subs.open(QIODevice::ReadOnly));
     QCOMPARE(subs.readAll(), QByteArray("@Alpha\r\n@zeta\r\n"));
-    QFile names(h.state.DOS_CONF + QStringLiteral("/PRENOMS.TXT"));
+    QFile names(h.state.folders.conf + QStringLiteral("/PRENOMS.TXT"));
     QVERIFY(names.open(QIODevice::ReadOnly));
     // Œ is outside Windows-1252's Latin-1 half but inside the code page.
     QCOMPARE(names.readAll(), QByteArray("H\xe9l\xe8ne\r\nAnne-Sophie\r\n\x8cuvrard\r\n"));
@@ -444,11 +445,11 @@ private slots:
 
   void unwritableListKeepsTheWindowOpen() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     // The configuration folder became a file: nothing can be written there.
-    QDir(h.state.DOS_CONF).removeRecursively();
-    writeFile(h.state.DOS_CONF, "not a folder");
+    QDir(h.state.folders.conf).removeRecursively();
+    writeFile(h.state.folders.conf, "not a folder");
     QVERIFY(!viewer.close());
     QVERIFY(viewer.isVisible());
     QCOMPARE(h.prompter.errors.size(), 1);
@@ -457,11 +458,11 @@ private slots:
 
   void keysOfTheWindow() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     QVERIFY(QTest::qWaitForWindowActive(&viewer));
-    QSignalSpy escapes(&viewer, &TFrm_VISUDOC::escapeTyped);
-    QSignalSpy ctrlEnter(&viewer, &TFrm_VISUDOC::ctrlEnterReleased);
+    QSignalSpy escapes(&viewer, &ViewerWindow::escapeTyped);
+    QSignalSpy ctrlEnter(&viewer, &ViewerWindow::ctrlEnterReleased);
     viewer.richEdit()->setFocus();
     QTest::keyClick(viewer.richEdit(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(ctrlEnter.count(), 1);
@@ -474,7 +475,7 @@ private slots:
 
   void consoleStripFollowsTheCopy() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     QVERIFY(!viewer.memo()->isVisible());
     viewer.consoleStart();
@@ -492,7 +493,7 @@ private slots:
 
   void screenHeight() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.setGeometry(100, 200, 700, 400);
     viewer.show();
     viewer.menuAction(QStringLiteral("AFF_ScreenHeight"))->trigger();

@@ -56,7 +56,7 @@ ImageDisplay::ImageDisplay(ShellServices* shell, QWidget* parent) : m_shell(shel
   m_popup->setObjectName(QStringLiteral("Popup_Image"));
   QAction* edit = m_popup->addAction(QStringLiteral("Editer"));
   edit->setObjectName(QStringLiteral("Editer"));
-  connect(edit, &QAction::triggered, this, [this] { EditerClick(); });
+  connect(edit, &QAction::triggered, this, [this] { editPicture(); });
   m_popup->addSeparator();
   m_stretchItem = m_popup->addAction(QStringLiteral("Etirer"));
   m_stretchItem->setObjectName(QStringLiteral("chk_Stretch"));
@@ -64,7 +64,7 @@ ImageDisplay::ImageDisplay(ShellServices* shell, QWidget* parent) : m_shell(shel
   // The picture starts stretched while the item starts unchecked, as the
   // secretary is used to: the first click changes nothing visible.
   m_stretchItem->setChecked(false);
-  connect(m_stretchItem, &QAction::triggered, this, [this] { chk_StretchClick(); });
+  connect(m_stretchItem, &QAction::triggered, this, [this] { toggleStretch(); });
   m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_panel, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { m_popup->popup(m_panel->mapToGlobal(pos)); });
@@ -97,11 +97,11 @@ Result ImageDisplay::load(const QString& path) {
   return Result::success();
 }
 
-void ImageDisplay::EditerClick() {
+void ImageDisplay::editPicture() {
   if (m_shell && !m_path.isEmpty())
-    m_shell->ShellOpen(m_path);
+    m_shell->open(m_path);
 }
 
-void ImageDisplay::chk_StretchClick() {
+void ImageDisplay::toggleStretch() {
   m_image->setStretch(m_stretchItem->isChecked());
 }

@@ -30,7 +30,7 @@ private:
   bool m_stretch = true;
 };
 
-// AFFICHE_IMAGE: JPEG, Windows bitmap or PNG in Panel_image, with the popup
+// showPicture: JPEG, Windows bitmap or PNG in Panel_image, with the popup
 // Popup_Image ("Editer", "Etirer").
 class ImageDisplay final : public QObject, public DocumentDisplay {
   Q_OBJECT
@@ -46,8 +46,8 @@ public:
   ImageView* imageView() const { return m_image; }
   QMenu* popup() const { return m_popup; }
 
-  void EditerClick();
-  void chk_StretchClick();
+  void editPicture();
+  void toggleStretch();
 
 private:
   ShellServices* m_shell;

@@ -6,7 +6,7 @@
 class RichTextPanel;
 class SafeTextBrowser;
 
-// AFFICHE_RTF (and the load of AFFICHE_DOC): the rich edit in rich-text
+// showRichText (and the load of showWordDocument): the rich edit in rich-text
 // mode; an RTF file is interpreted, any other file is shown as text.
 class RtfDisplay final : public DocumentDisplay {
 public:
@@ -18,7 +18,7 @@ private:
   RichTextPanel& m_panel;
 };
 
-// AFFICHE_HTML: a web page or an .eml mail in the safe web view, which
+// showWebPage: a web page or an .eml mail in the safe web view, which
 // fetches nothing from the network and runs no script.
 class HtmlDisplay final : public DocumentDisplay {
 public:

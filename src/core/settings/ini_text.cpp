@@ -1,4 +1,4 @@
-#include "core/ini/ini_text.h"
+#include "core/settings/ini_text.h"
 
 #include <algorithm>
 

@@ -1,9 +1,10 @@
-#include "ui/drop/tform1.h"
+#include "ui/drop/drop_window.h"
 
 #include "ui/app_context.h"
+#include "ui/drop/document_intake.h"
 #include "ui/drop/drop_header.h"
 #include "ui/tray/tray_icon.h"
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/viewer/viewer_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,7 +42,7 @@ QAction* addProxy(QMenu* menu, const char* name, QAction* target) {
 }
 } // namespace
 
-TForm1::TForm1(AppContext& context, TrayIcon& tray, QWidget* parent)
+DropWindow::DropWindow(AppContext& context, TrayIcon& tray, QWidget* parent)
     : QWidget(parent), m_context(context), m_tray(tray) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Quorvane"));
@@ -75,16 +76,17 @@ TForm1::TForm1(AppContext& context, TrayIcon& tray, QWidget* parent)
   move(662, 813);
   resize(219, 195);
 
-  m_runDisplay = [this](DisplayKind kind) { return runDisplay(kind); };
+  m_intake = new DocumentIntake(context, this);
+  connect(m_intake, &DocumentIntake::documentNamed, m_statusPanel, &QLabel::setText);
   buildMenus();
   m_tray.setAnchor(this);
-  connect(&m_tray, &TrayIcon::clicked, this, &TForm1::MaximiserExecute);
-  connect(&m_tray, &TrayIcon::agrandirRequested, this, &TForm1::showFromTray);
-  connect(&m_tray, &TrayIcon::closeWindowsRequested, this, &TForm1::Close_WindowListExecute);
-  connect(&m_tray, &TrayIcon::quitRequested, this, &TForm1::QuitterExecute);
+  connect(&m_tray, &TrayIcon::clicked, this, &DropWindow::restoreWindow);
+  connect(&m_tray, &TrayIcon::enlargeRequested, this, &DropWindow::showFromTray);
+  connect(&m_tray, &TrayIcon::closeWindowsRequested, this, &DropWindow::closeFolderWindows);
+  connect(&m_tray, &TrayIcon::quitRequested, this, &DropWindow::quit);
 }
 
-QAction* TForm1::makeAction(const char* name, const QString& text, const QKeySequence& key) {
+QAction* DropWindow::makeAction(const char* name, const QString& text, const QKeySequence& key) {
   auto* action = new QAction(text, this);
   action->setObjectName(QLatin1String(name));
   if (!key.isEmpty()) {
@@ -95,7 +97,7 @@ QAction* TForm1::makeAction(const char* name, const QString& text, const QKeySeq
   return action;
 }
 
-void TForm1::buildMenus() {
+void DropWindow::buildMenus() {
   QAction* coller = makeAction("Coller", QStringLiteral("&Coller"), QKeySequence("Ctrl+Alt+V"));
   QAction* scansnap =
       makeAction("Ouvrir_SCANSNAP", QStringLiteral("Ouvrir le ScanSnap ORGANISER"), QKeySequence());
@@ -118,19 +120,19 @@ void TForm1::buildMenus() {
                               QKeySequence("Ctrl+Alt+W"));
   QAction* saisie = makeAction("SAISIE_DOS", QStringLiteral("SAISIE_DOS"), QKeySequence());
 
-  connect(coller, &QAction::triggered, this, &TForm1::CollerExecute);
-  connect(scansnap, &QAction::triggered, this, &TForm1::Ouvrir_SCANSNAPExecute);
-  connect(reinit, &QAction::triggered, this, &TForm1::ReinitExecute);
-  connect(iniGet, &QAction::triggered, this, [this] { reportError(INI_GET()); });
-  connect(iniSave, &QAction::triggered, this, [this] { reportError(INI_SAVE()); });
-  connect(memo, &QAction::triggered, this, &TForm1::MemoExecute);
-  connect(find, &QAction::triggered, this, &TForm1::run_FINDExecute);
-  connect(maxi, &QAction::triggered, this, &TForm1::MaximiserExecute);
-  connect(locate, &QAction::triggered, this, &TForm1::Locate_ROOTExecute);
-  connect(quit, &QAction::triggered, this, &TForm1::QuitterExecute);
-  connect(closeAll, &QAction::triggered, this, &TForm1::Close_WindowListExecute);
-  connect(write, &QAction::triggered, this, &TForm1::Ouvrir_WRITEExecute);
-  connect(saisie, &QAction::triggered, this, [this] { SAISIE_DOSExecute(); });
+  connect(coller, &QAction::triggered, this, &DropWindow::pasteClipboard);
+  connect(scansnap, &QAction::triggered, this, &DropWindow::openScannerProgram);
+  connect(reinit, &QAction::triggered, this, &DropWindow::resetSettings);
+  connect(iniGet, &QAction::triggered, this, [this] { reportError(loadConfiguration()); });
+  connect(iniSave, &QAction::triggered, this, [this] { reportError(saveConfiguration()); });
+  connect(memo, &QAction::triggered, this, &DropWindow::openMemo);
+  connect(find, &QAction::triggered, this, &DropWindow::searchDataFolder);
+  connect(maxi, &QAction::triggered, this, &DropWindow::restoreWindow);
+  connect(locate, &QAction::triggered, this, &DropWindow::showOptions);
+  connect(quit, &QAction::triggered, this, &DropWindow::quit);
+  connect(closeAll, &QAction::triggered, this, &DropWindow::closeFolderWindows);
+  connect(write, &QAction::triggered, this, &DropWindow::openWordProcessor);
+  connect(saisie, &QAction::triggered, m_intake, [this] { m_intake->classifyAndShow(); });
 
   m_popup = new QMenu(this);
   m_popup->setObjectName(QStringLiteral("Popup_form"));
@@ -145,16 +147,16 @@ void TForm1::buildMenus() {
   options->menuAction()->setObjectName(QStringLiteral("Options2"));
   QAction* chemins = options->addAction(QStringLiteral("&Chemins"));
   chemins->setObjectName(QStringLiteral("Options1"));
-  connect(chemins, &QAction::triggered, this, &TForm1::Locate_ROOTExecute);
+  connect(chemins, &QAction::triggered, this, &DropWindow::showOptions);
   options->addSeparator();
-  m_modeAutorun = options->addAction(QStringLiteral("&Charger Quorvane au démarrage de Windows"));
-  m_modeAutorun->setObjectName(QStringLiteral("mode_autorun"));
-  m_modeAutorun->setCheckable(true);
-  connect(m_modeAutorun, &QAction::triggered, this, &TForm1::mode_autorunClick);
-  m_chkExplore = options->addAction(QStringLiteral("&Ouvrir le dossier à la fin"));
-  m_chkExplore->setObjectName(QStringLiteral("chk_Explore"));
-  m_chkExplore->setCheckable(true);
-  m_chkExplore->setChecked(true);
+  m_startAtLogin = options->addAction(QStringLiteral("&Charger Quorvane au démarrage de Windows"));
+  m_startAtLogin->setObjectName(QStringLiteral("mode_autorun"));
+  m_startAtLogin->setCheckable(true);
+  connect(m_startAtLogin, &QAction::triggered, this, &DropWindow::toggleStartAtLogin);
+  m_openFolderAtEnd = options->addAction(QStringLiteral("&Ouvrir le dossier à la fin"));
+  m_openFolderAtEnd->setObjectName(QStringLiteral("chk_Explore"));
+  m_openFolderAtEnd->setCheckable(true);
+  m_openFolderAtEnd->setChecked(true);
   options->addSeparator();
   addProxy(options, "RInitialiser1", reinit);
   addProxy(options, "Restaurerlesparamtresdeconfiguration1", iniGet);
@@ -166,23 +168,23 @@ void TForm1::buildMenus() {
   connect(fermer, &QAction::triggered, this, [this] { close(); });
 }
 
-QString TForm1::statusText() const {
+QString DropWindow::statusText() const {
   return m_statusPanel->text();
 }
 
-bool TForm1::openFolderAfterFiling() const {
-  return m_chkExplore->isChecked();
+bool DropWindow::openFolderAfterFiling() const {
+  return m_openFolderAtEnd->isChecked();
 }
 
-void TForm1::reportError(const Result& result) {
+void DropWindow::reportError(const Result& result) {
   if (!result.ok())
     m_context.prompter.error(result.error());
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void DropWindow::closeEvent(QCloseEvent* event) {
   // The window is never destroyed by a close: it goes to the tray.
   event->ignore();
-  const Result saved = INI_SAVE();
+  const Result saved = saveConfiguration();
   if (!saved.ok()) {
     m_context.prompter.error(saved.error());
     return;
@@ -194,57 +196,65 @@ void TForm1::closeEvent(QCloseEvent* event) {
     showMinimized();
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void DropWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray.isAvailable())
     hide();
 }
 
-void TForm1::showFromTray() {
+void DropWindow::showFromTray() {
   setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   showNormal();
   raise();
   activateWindow();
 }
 
-void TForm1::MaximiserExecute() {
+void DropWindow::restoreWindow() {
   showFromTray();
   m_tray.setText(QStringLiteral("+"));
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void DropWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!localFiles(event->mimeData()).isEmpty())
     event->acceptProposedAction();
 }
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+void DropWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (!localFiles(event->mimeData()).isEmpty())
     event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void DropWindow::dropEvent(QDropEvent* event) {
   const QStringList paths = localFiles(event->mimeData());
   if (paths.isEmpty())
     return;
   event->acceptProposedAction();
   // Leave the desktop's drag loop before any box is shown.
   QMetaObject::invokeMethod(
-      this, [this, paths] { JvDragDrop1Drop(paths); }, Qt::QueuedConnection);
+      this, [this, paths] { takeDroppedFiles(paths); }, Qt::QueuedConnection);
 }
 
-void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
+void DropWindow::takeDroppedFiles(const QStringList& paths) {
+  m_intake->takeDroppedFiles(paths);
+}
+
+void DropWindow::pasteClipboard() {
+  m_intake->pasteClipboard();
+}
+
+void DropWindow::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
-  CollerExecute();
+  pasteClipboard();
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+void DropWindow::contextMenuEvent(QContextMenuEvent* event) {
   m_popup->popup(event->globalPos());
 }
 
-void TForm1::paintEvent(QPaintEvent* event) {
+void DropWindow::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   if (!m_painted) {
     m_painted = true;
-    QMetaObject::invokeMethod(this, &TForm1::firstPainted, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &DropWindow::firstPainted, Qt::QueuedConnection);
   }
 }

@@ -1,8 +1,9 @@
-#include "ui/prefix/tform_inputdlg.h"
+#include "ui/prefix/prefix_dialog.h"
 
 #include "core/filing/file_naming.h"
-#include "core/ini/ut_ini.h"
 #include "core/lists/list_files.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 #include "core/text/text_rules.h"
 #include "ui/app_context.h"
 #include "ui/prefix/choice_box.h"
@@ -66,7 +67,7 @@ void NameRowPanel::mousePressEvent(QMouseEvent* event) {
   emit clicked();
 }
 
-Tform_InputDLG::Tform_InputDLG(AppContext& context, QWidget* parent)
+PrefixDialog::PrefixDialog(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context) {
   setObjectName(QStringLiteral("form_InputDLG"));
   setWindowTitle(QStringLiteral("Ajouter un Préfixe à ce Dossier Patient ..."));
@@ -76,26 +77,26 @@ Tform_InputDLG::Tform_InputDLG(AppContext& context, QWidget* parent)
   resize(719, 583);
   buildView();
   buildMenus();
-  connect(qApp, &QApplication::focusChanged, this, &Tform_InputDLG::onFocusChanged);
-  LISTES_GET(); // FormCreate
+  connect(qApp, &QApplication::focusChanged, this, &PrefixDialog::onFocusChanged);
+  loadLists();
 }
 
-Tform_InputDLG::~Tform_InputDLG() {
-  disconnect(qApp, &QApplication::focusChanged, this, &Tform_InputDLG::onFocusChanged);
+PrefixDialog::~PrefixDialog() {
+  disconnect(qApp, &QApplication::focusChanged, this, &PrefixDialog::onFocusChanged);
   if (m_previewing)
     qApp->removeEventFilter(this);
 }
 
-void Tform_InputDLG::buildView() {
+void PrefixDialog::buildView() {
   auto* layout = new QVBoxLayout(this);
 
-  m_titre = new QLabel(QStringLiteral("TITRE"), this);
-  m_titre->setObjectName(QStringLiteral("TITRE"));
-  m_titre->setStyleSheet(QStringLiteral(
+  m_title = new QLabel(QStringLiteral("TITRE"), this);
+  m_title->setObjectName(QStringLiteral("TITRE"));
+  m_title->setStyleSheet(QStringLiteral(
       "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 #1f4e9c);"
       "font-weight:bold; padding:6px;"));
-  m_titre->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(m_titre);
+  m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(m_title);
 
   auto* lists = new QHBoxLayout;
   for (int i = 0; i < 4; ++i) {
@@ -110,7 +111,7 @@ void Tform_InputDLG::buildView() {
     m_groups[size_t(i)] = group;
     m_lists[size_t(i)] = box;
     connect(box, &ChoiceBox::selectedByUser, this, [this, i] { listClicked(i); });
-    connect(box, &ChoiceBox::doubleClicked, this, &Tform_InputDLG::Ranger);
+    connect(box, &ChoiceBox::doubleClicked, this, &PrefixDialog::confirmName);
   }
   // The form's own caption; the stored title replaces it once the lists are
   // restored.
@@ -119,17 +120,17 @@ void Tform_InputDLG::buildView() {
   auto* group4 = new QGroupBox(S(kTitle4), this);
   group4->setObjectName(QStringLiteral("GroupBox_4"));
   group4->setStyleSheet(QStringLiteral("QGroupBox::title { color: #c8a000; }"));
-  m_liste4 = new QListWidget(group4);
-  m_liste4->setObjectName(QStringLiteral("Liste_4"));
-  m_liste4->setSortingEnabled(true);
+  m_recent = new QListWidget(group4);
+  m_recent->setObjectName(QStringLiteral("Liste_4"));
+  m_recent->setSortingEnabled(true);
   auto* group4Layout = new QVBoxLayout(group4);
   group4Layout->setContentsMargins(2, 2, 2, 2);
-  group4Layout->addWidget(m_liste4);
+  group4Layout->addWidget(m_recent);
   lists->addWidget(group4);
   m_groups[4] = group4;
-  connect(m_liste4, &QListWidget::itemClicked, this,
+  connect(m_recent, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { setPrefixText(item->text()); });
-  connect(m_liste4, &QListWidget::itemDoubleClicked, this, &Tform_InputDLG::Ranger);
+  connect(m_recent, &QListWidget::itemDoubleClicked, this, &PrefixDialog::confirmName);
   layout->addLayout(lists, 1);
 
   m_nameRow = new NameRowPanel(this);
@@ -156,16 +157,16 @@ void Tform_InputDLG::buildView() {
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(4, 0, 4, 0);
-  m_prefixe = new QComboBox(m_nameRow);
-  m_prefixe->setObjectName(QStringLiteral("Prefixe"));
-  m_prefixe->setEditable(true);
-  m_prefixe->setInsertPolicy(QComboBox::NoInsert);
-  m_prefixe->setCompleter(nullptr);
-  QFont bold16 = m_prefixe->font();
+  m_prefix = new QComboBox(m_nameRow);
+  m_prefix->setObjectName(QStringLiteral("Prefixe"));
+  m_prefix->setEditable(true);
+  m_prefix->setInsertPolicy(QComboBox::NoInsert);
+  m_prefix->setCompleter(nullptr);
+  QFont bold16 = m_prefix->font();
   bold16.setBold(true);
   bold16.setPixelSize(16);
-  m_prefixe->setFont(bold16);
-  m_prefixe->setMinimumWidth(180);
+  m_prefix->setFont(bold16);
+  m_prefix->setMinimumWidth(180);
   m_image = new QToolButton(m_nameRow);
   m_image->setObjectName(QStringLiteral("Image1"));
   m_image->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -186,7 +187,7 @@ void Tform_InputDLG::buildView() {
   m_extension->setFont(bold);
   m_extension->setStyleSheet(QStringLiteral("color:white; background:#1f4e9c;"));
   m_extension->setMaximumWidth(70);
-  row->addWidget(m_prefixe, 2);
+  row->addWidget(m_prefix, 2);
   row->addWidget(m_image);
   row->addWidget(m_fileName, 3);
   row->addWidget(m_picker);
@@ -194,10 +195,10 @@ void Tform_InputDLG::buildView() {
   rowOuter->addLayout(row);
   layout->addWidget(m_nameRow);
   connect(m_nameRow, &NameRowPanel::clicked, this, [this] { setPrefixText(QString()); });
-  connect(m_image, &QToolButton::clicked, this, &Tform_InputDLG::Ranger);
+  connect(m_image, &QToolButton::clicked, this, &PrefixDialog::confirmName);
   m_picker->installEventFilter(this);
   if (QCalendarWidget* calendar = m_picker->calendarWidget())
-    connect(calendar, &QCalendarWidget::clicked, this, &Tform_InputDLG::DateTimePicker1Click);
+    connect(calendar, &QCalendarWidget::clicked, this, &PrefixDialog::stampFromPicker);
 
   auto* buttons = new QHBoxLayout;
   m_raz = new QPushButton(QStringLiteral("&Annuler"), this);
@@ -209,24 +210,24 @@ void Tform_InputDLG::buildView() {
   buttons->addWidget(m_raz);
   buttons->addWidget(m_ok, 1);
   layout->addLayout(buttons);
-  connect(m_raz, &QPushButton::clicked, this, &Tform_InputDLG::btn_RAZClick);
-  connect(m_ok, &QPushButton::clicked, this, &Tform_InputDLG::Ranger);
+  connect(m_raz, &QPushButton::clicked, this, &PrefixDialog::resetName);
+  connect(m_ok, &QPushButton::clicked, this, &PrefixDialog::confirmName);
 }
 
-void Tform_InputDLG::buildMenus() {
+void PrefixDialog::buildMenus() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName(QStringLiteral("MainMenu1"));
   layout()->setMenuBar(bar);
   QMenu* file = bar->addMenu(QStringLiteral("&Fichier"));
-  file->addAction(QStringLiteral("&Ranger le document"), this, &Tform_InputDLG::Ranger);
+  file->addAction(QStringLiteral("&Ranger le document"), this, &PrefixDialog::confirmName);
   QMenu* lists = bar->addMenu(QStringLiteral("&Listes"));
   lists->addAction(QStringLiteral("&Restaurer les Listes de choix"), this,
-                   &Tform_InputDLG::LISTES_GET);
+                   &PrefixDialog::loadLists);
   lists->addAction(QStringLiteral("&Sauvegarder les Listes de choix"), this,
-                   [this] { (void)LISTES_SAVE(); });
+                   [this] { (void)saveLists(); });
   lists->addSeparator();
   lists->addAction(QStringLiteral("&Explorer le dossier des listes"), this,
-                   [this] { m_context.platform.shell->ShellOpen(m_context.state.DOS_CONF); });
+                   [this] { m_context.platform.shell->open(m_context.state.folders.conf); });
 
   for (int i = 0; i < 4; ++i) {
     const ListSetup& setup = kLists[i];
@@ -234,16 +235,16 @@ void Tform_InputDLG::buildMenus() {
     auto* popup = new QMenu(box);
     popup->setObjectName(QString::fromLatin1(setup.popup));
     popup->addAction(QStringLiteral("&Restaurer les Listes de choix"), this,
-                     &Tform_InputDLG::LISTES_GET);
+                     &PrefixDialog::loadLists);
     popup->addSeparator();
     popup->addAction(S(setup.titleItem), this, [this, i] { changeTitle(i); });
     popup->addAction(S(setup.deleteItem), box, &ChoiceBox::deleteSelected);
     const QString editFile = S(setup.editFile);
     popup->addAction(S(setup.editItem), this, [this, editFile] {
-      m_context.platform.shell->ShellOpen(ResolveListFile(m_context.state.DOS_CONF, editFile));
+      m_context.platform.shell->open(ResolveListFile(m_context.state.folders.conf, editFile));
     });
     popup->addSeparator();
-    popup->addAction(QStringLiteral("&Ranger le document"), this, &Tform_InputDLG::Ranger);
+    popup->addAction(QStringLiteral("&Ranger le document"), this, &PrefixDialog::confirmName);
     for (QWidget* target :
          {static_cast<QWidget*>(box->edit()), static_cast<QWidget*>(box->list())}) {
       target->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -253,27 +254,27 @@ void Tform_InputDLG::buildMenus() {
   }
 }
 
-QString Tform_InputDLG::listTitle(int index) const {
+QString PrefixDialog::listTitle(int index) const {
   return m_groups.at(size_t(index))->title();
 }
 
-void Tform_InputDLG::clearPrefix() {
-  m_prefixe->setEditText(QString());
+void PrefixDialog::clearPrefix() {
+  m_prefix->setEditText(QString());
 }
 
-void Tform_InputDLG::setPrefixText(const QString& text) {
-  m_prefixe->setEditText(text);
+void PrefixDialog::setPrefixText(const QString& text) {
+  m_prefix->setEditText(text);
 }
 
-QString Tform_InputDLG::prefixText() const {
-  return m_prefixe->currentText();
+QString PrefixDialog::prefixText() const {
+  return m_prefix->currentText();
 }
 
-void Tform_InputDLG::prepare() {
-  GlobalState& state = m_context.state;
-  m_titre->setText(state.PatientFolder);
-  const NamePieces pieces =
-      DefaultNamePieces(state.DocName, state.DocExt, state.DocPrefix, m_context.clock.now());
+void PrefixDialog::prepare() {
+  AppState& state = m_context.state;
+  m_title->setText(state.target.folder);
+  const NamePieces pieces = DefaultNamePieces(state.document.name, state.document.extension,
+                                              state.document.prefix, m_context.clock.now());
   m_fileName->setText(pieces.stem);
   m_extension->setText(pieces.extension);
   setPrefixText(pieces.prefix);
@@ -283,25 +284,25 @@ void Tform_InputDLG::prepare() {
 
 // --- events ----------------------------------------------------------------
 
-void Tform_InputDLG::btn_RAZClick() {
-  if (!m_prefixe->currentText().isEmpty()) {
+void PrefixDialog::resetName() {
+  if (!m_prefix->currentText().isEmpty()) {
     clearPrefix();
-    m_prefixe->setFocus(Qt::OtherFocusReason);
+    m_prefix->setFocus(Qt::OtherFocusReason);
     return;
   }
-  m_context.state.DocPrefix.clear();
-  m_context.state.FilingConfirmed = false;
+  m_context.state.document.prefix.clear();
+  m_context.state.document.filingConfirmed = false;
   reject();
 }
 
-void Tform_InputDLG::listClicked(int index) {
+void PrefixDialog::listClicked(int index) {
   ChoiceBox* box = m_lists[size_t(index)];
   if (index == 0)
-    ComboAddIfAbsent(m_prefixe, m_context.state.DocPrefix, true, m_context.prompter);
+    ComboAddIfAbsent(m_prefix, m_context.state.document.prefix, true, m_context.prompter);
   setPrefixText(box->text());
 }
 
-void Tform_InputDLG::listExit(int index) {
+void PrefixDialog::listExit(int index) {
   ChoiceBox* box = m_lists[size_t(index)];
   box->edit()->setText(UpperAZ(box->text()));
   setPrefixText(box->text());
@@ -313,17 +314,17 @@ void Tform_InputDLG::listExit(int index) {
     box->addItem(outcome.text);
 }
 
-void Tform_InputDLG::PrefixeExit() {
-  const QString text = m_prefixe->currentText();
-  ComboAddIfAbsent(m_prefixe, text, true, m_context.prompter);
-  ListBoxAddIfAbsent(m_liste4, text, m_context.prompter);
+void PrefixDialog::leavePrefix() {
+  const QString text = m_prefix->currentText();
+  ComboAddIfAbsent(m_prefix, text, true, m_context.prompter);
+  ListBoxAddIfAbsent(m_recent, text, m_context.prompter);
 }
 
-bool Tform_InputDLG::inside(QWidget* widget, QWidget* container) const {
+bool PrefixDialog::inside(QWidget* widget, QWidget* container) const {
   return widget && (widget == container || container->isAncestorOf(widget));
 }
 
-void Tform_InputDLG::onFocusChanged(QWidget* old, QWidget* now) {
+void PrefixDialog::onFocusChanged(QWidget* old, QWidget* now) {
   // Focus moving to another window (the confirmation box) leaves no field.
   if (!old || !now || now->window() != this || old->window() != this)
     return;
@@ -332,15 +333,15 @@ void Tform_InputDLG::onFocusChanged(QWidget* old, QWidget* now) {
     if (inside(old, box) && !inside(now, box))
       listExit(i);
   }
-  if (inside(old, m_prefixe) && !inside(now, m_prefixe))
-    PrefixeExit();
+  if (inside(old, m_prefix) && !inside(now, m_prefix))
+    leavePrefix();
 }
 
-void Tform_InputDLG::DateTimePicker1Click() {
+void PrefixDialog::stampFromPicker() {
   m_fileName->setText(PickerStamp(m_picker->dateTime()));
 }
 
-void Tform_InputDLG::changeTitle(int index) {
+void PrefixDialog::changeTitle(int index) {
   static const char16_t* const captions[4] = {kLists[0].titleCaption, kLists[1].titleCaption,
                                               kLists[2].titleCaption, kLists[3].titleCaption};
   const std::optional<QString> title = m_context.prompter.input(
@@ -349,23 +350,25 @@ void Tform_InputDLG::changeTitle(int index) {
   if (!title)
     return;
   m_groups[size_t(index)]->setTitle(*title);
-  if (Result r = IniWriteString(QStringLiteral("TITRES"), QString::number(index), *title); !r)
+  if (Result r = IniWriteString(QStringLiteral("TITRES"), QString::number(index), *title,
+                                DefaultIniPath());
+      !r)
     m_context.prompter.error(r.error());
 }
 
 // --- Ranger, the confirmation ------------------------------------------------
 
-void Tform_InputDLG::Ranger() {
-  GlobalState& state = m_context.state;
-  if (state.FilingConfirmed)
+void PrefixDialog::confirmName() {
+  AppState& state = m_context.state;
+  if (state.document.filingConfirmed)
     return;
   const ProposedName proposed =
-      ProposeFileName(m_fileName->text(), m_prefixe->currentText(), m_extension->text());
-  state.DocPrefix = proposed.prefix;
+      ProposeFileName(m_fileName->text(), m_prefix->currentText(), m_extension->text());
+  state.document.prefix = proposed.prefix;
   m_fileName->setText(proposed.stem);
 
   const std::optional<QString> answer = m_context.prompter.input(
-      QStringLiteral("Ranger la Fiche dans son Dossier ?"), state.PatientFolder, proposed.name);
+      QStringLiteral("Ranger la Fiche dans son Dossier ?"), state.target.folder, proposed.name);
   if (!answer)
     return;
   // A name that would leave the patient folder is refused before anything
@@ -374,61 +377,62 @@ void Tform_InputDLG::Ranger() {
     m_context.prompter.message(r.error());
     return;
   }
-  state.DocNewName = *answer;
-  state.FilingConfirmed = true;
-  ComboAddIfAbsent(m_prefixe, state.DocPrefix, true, m_context.prompter);
+  state.document.newName = *answer;
+  state.document.filingConfirmed = true;
+  ComboAddIfAbsent(m_prefix, state.document.prefix, true, m_context.prompter);
   if (m_context.platform.windows)
-    m_context.platform.windows->CloseExplorerWindows();
+    m_context.platform.windows->closeFolderWindows();
   accept();
 }
 
 // --- the choice lists' files ---------------------------------------------------
 
-void Tform_InputDLG::LISTES_GET() {
-  GlobalState& state = m_context.state;
-  if (state.DocPrefix.isEmpty())
-    state.DocPrefix = IniReadString(QStringLiteral("DOCUMENTS"), QStringLiteral("TYPE_DERNIER"),
-                                    QString(), state.PatientIndex);
-  setPrefixText(state.DocPrefix);
+void PrefixDialog::loadLists() {
+  AppState& state = m_context.state;
+  if (state.document.prefix.isEmpty())
+    state.document.prefix = IniReadString(
+        QStringLiteral("DOCUMENTS"), QStringLiteral("TYPE_DERNIER"), QString(), state.target.index);
+  setPrefixText(state.document.prefix);
 
   for (int i = 0; i < 4; ++i) {
-    if (const auto lines = LoadListFile(state.DOS_CONF, S(kLists[i].file)))
+    if (const auto lines = LoadListFile(state.folders.conf, S(kLists[i].file)))
       m_lists[size_t(i)]->setItems(*lines);
   }
-  if (const auto lines = LoadListFile(state.DOS_CONF, S(ListFiles::ListePrefixes)))
-    SetComboItems(m_prefixe, *lines, true);
+  if (const auto lines = LoadListFile(state.folders.conf, S(ListFiles::ListePrefixes)))
+    SetComboItems(m_prefix, *lines, true);
 
   for (int i = 0; i < 5; ++i) {
     const QString fallback = i < 4 ? S(kLists[i].defaultTitle) : S(kTitle4);
     m_groups[size_t(i)]->setTitle(
-        IniReadString(QStringLiteral("TITRES"), QString::number(i), fallback));
+        IniReadString(QStringLiteral("TITRES"), QString::number(i), fallback, DefaultIniPath()));
   }
 }
 
-bool Tform_InputDLG::LISTES_SAVE() {
-  const QString& folder = m_context.state.DOS_CONF;
-  bool ok = true;
-  for (int i = 0; i < 4 && ok; ++i)
-    ok = bool(SaveListFile(folder, S(kLists[i].file), m_lists[size_t(i)]->items()));
-  if (ok)
-    ok = bool(SaveListFile(folder, S(ListFiles::ListePrefixes), ComboItems(m_prefixe)));
-  if (!ok)
-    m_context.prompter.message(QStringLiteral("ERREUR: LISTES_SAVEExecute"));
-  return ok;
+bool PrefixDialog::saveLists() {
+  const QString& folder = m_context.state.folders.conf;
+  Result saved = Result::success();
+  for (int i = 0; i < 4 && saved; ++i)
+    saved = SaveListFile(folder, S(kLists[i].file), m_lists[size_t(i)]->items());
+  if (saved)
+    saved = SaveListFile(folder, S(ListFiles::ListePrefixes), ComboItems(m_prefix));
+  if (!saved)
+    m_context.prompter.message(
+        QStringLiteral("Les listes de préfixes n'ont pas été enregistrées.\r") + saved.error());
+  return saved.ok();
 }
 
 // --- showing, closing, keys ----------------------------------------------------
 
-void Tform_InputDLG::showEvent(QShowEvent* event) {
+void PrefixDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!m_previewing) {
     qApp->installEventFilter(this);
     m_previewing = true;
   }
-  m_prefixe->setFocus(Qt::OtherFocusReason);
+  m_prefix->setFocus(Qt::OtherFocusReason);
 }
 
-void Tform_InputDLG::hideEvent(QHideEvent* event) {
+void PrefixDialog::hideEvent(QHideEvent* event) {
   if (m_previewing) {
     qApp->removeEventFilter(this);
     m_previewing = false;
@@ -436,15 +440,15 @@ void Tform_InputDLG::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
-void Tform_InputDLG::done(int result) {
+void PrefixDialog::done(int result) {
   // Every way of closing saves the lists.
-  (void)LISTES_SAVE();
+  (void)saveLists();
   QDialog::done(result);
 }
 
-bool Tform_InputDLG::eventFilter(QObject* watched, QEvent* event) {
+bool PrefixDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_picker && event->type() == QEvent::MouseButtonRelease)
-    DateTimePicker1Click();
+    stampFromPicker();
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     auto* key = static_cast<QKeyEvent*>(event);

@@ -1,4 +1,4 @@
-#include "core/ini/ini_storage.h"
+#include "core/settings/ini_storage.h"
 
 #include "core/text/windows1252.h"
 

@@ -1,4 +1,4 @@
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_paths.h"
 
 #include "core/text/text_rules.h"
 

@@ -11,27 +11,27 @@ class QToolButton;
 
 // The options dialog: the working root folder, the folders and files that
 // follow from it, and Apply. Created once at start, shown without being modal.
-class Tfrm_OPTIONS : public QDialog {
+class OptionsDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit Tfrm_OPTIONS(AppContext& context, QWidget* parent = nullptr);
+  explicit OptionsDialog(AppContext& context, QWidget* parent = nullptr);
 
-  // Creation: the folder field takes DOS_ROOT, which derives the other folders.
-  void FormCreate();
+  // Creation: the folder field takes folders.root, which derives the other folders.
+  void loadRootFolder();
 
   // Run after a successful Apply: the prefix dialog reloads its lists from
-  // the new DOS_CONF.
+  // the new folders.conf.
   void setAfterApply(std::function<void()> hook) { m_afterApply = std::move(hook); }
 
   QString rowKey(int row) const;
   QString rowValue(int row) const;
 
 public slots:
-  void JvDirectoryEdit1Change(const QString& text);
-  void ValueListEditor1SelectCell(int row);
-  void ValueListEditor1DblClick();
-  void BitBtn2Click(); // &Ouvrir
-  void BitBtn3Click(); // &Appliquer
+  void rootFolderChanged(const QString& text);
+  void selectRow(int row);
+  void openSelectedRow();
+  void openSelectedFolder(); // &Ouvrir
+  void apply();              // &Appliquer
   void browseFolder();
 
 protected:
@@ -39,7 +39,7 @@ protected:
 
 private:
   void setRow(int row, const QString& key, const QString& value);
-  void FormClose();
+  void saveOnClose();
 
   AppContext& m_context;
   std::function<void()> m_afterApply;

@@ -1,10 +1,11 @@
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/viewer/viewer_window.h"
 
-#include "platform/word/convert_doc_to_rtf.h"
+#include "platform/word/word_to_rtf.h"
 
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/window_geometry.h"
 #include "core/text/windows1252.h"
-#include "platform/word/convert_doc_to_rtf.h"
+#include "platform/word/word_to_rtf.h"
 #include "ui/app_context.h"
 #include "ui/printing/print_lines.h"
 #include "ui/richtext/rich_edit.h"
@@ -40,7 +41,7 @@ namespace {
 const QString kFormName = QStringLiteral("Frm_VISUDOC");
 } // namespace
 
-TFrm_VISUDOC::TFrm_VISUDOC(AppContext& context, QWidget* parent)
+ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context) {
   setObjectName(kFormName);
   setWindowTitle(QStringLiteral("Aperçu"));
@@ -51,18 +52,18 @@ TFrm_VISUDOC::TFrm_VISUDOC(AppContext& context, QWidget* parent)
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  m_panel1 = new QFrame(central);
-  m_panel1->setObjectName(QStringLiteral("Panel1"));
-  m_panel1->setFixedWidth(257);
-  m_panel1Layout = new QVBoxLayout(m_panel1);
-  m_panel1Layout->setContentsMargins(4, 4, 4, 4);
-  m_panel1Layout->addStretch(1);
-  m_cancel = new QPushButton(QStringLiteral("Ann&uler"), m_panel1);
+  m_leftColumnFrame = new QFrame(central);
+  m_leftColumnFrame->setObjectName(QStringLiteral("Panel1"));
+  m_leftColumnFrame->setFixedWidth(257);
+  m_leftColumnLayout = new QVBoxLayout(m_leftColumnFrame);
+  m_leftColumnLayout->setContentsMargins(4, 4, 4, 4);
+  m_leftColumnLayout->addStretch(1);
+  m_cancel = new QPushButton(QStringLiteral("Ann&uler"), m_leftColumnFrame);
   m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
   m_cancel->setFocusPolicy(Qt::TabFocus);
-  connect(m_cancel, &QPushButton::clicked, this, &QWidget::close); // btn_CANCELClick
-  m_panel1Layout->addWidget(m_cancel);
-  row->addWidget(m_panel1);
+  connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+  m_leftColumnLayout->addWidget(m_cancel);
+  row->addWidget(m_leftColumnFrame);
 
   buildDocumentArea(central);
   row->addWidget(m_captionPanel, 1);
@@ -91,8 +92,8 @@ TFrm_VISUDOC::TFrm_VISUDOC(AppContext& context, QWidget* parent)
   m_pdfReload->setSingleShot(true);
   m_pdfReload->setInterval(0);
   connect(m_pdfReload, &QTimer::timeout, this, [this] {
-    if (m_context.state.DocExt == QLatin1String(".PDF") && m_pdf->widget()->isVisible())
-      if (Result reloaded = m_pdf->reload(m_context.state.DocPath); !reloaded)
+    if (m_context.state.document.extension == QLatin1String(".PDF") && m_pdf->widget()->isVisible())
+      if (Result reloaded = m_pdf->reload(m_context.state.document.path); !reloaded)
         m_context.prompter.error(PdfDisplay::errorMessage());
   });
 
@@ -100,8 +101,8 @@ TFrm_VISUDOC::TFrm_VISUDOC(AppContext& context, QWidget* parent)
   // expects.
   qApp->installEventFilter(this);
 
-  // FormCreate
-  INI_GET();
+  // What the window needs from the settings, then the clipboard timer.
+  loadSettings();
   m_timer = new QTimer(this);
   m_timer->setObjectName(QStringLiteral("Timer1"));
   m_timer->setInterval(1000);
@@ -109,11 +110,11 @@ TFrm_VISUDOC::TFrm_VISUDOC(AppContext& context, QWidget* parent)
   listSubFolders();
 }
 
-TFrm_VISUDOC::~TFrm_VISUDOC() {
+ViewerWindow::~ViewerWindow() {
   qApp->removeEventFilter(this);
 }
 
-void TFrm_VISUDOC::buildDocumentArea(QWidget* parent) {
+void ViewerWindow::buildDocumentArea(QWidget* parent) {
   m_captionPanel = new QFrame(parent);
   m_captionPanel->setObjectName(QStringLiteral("JvCaptionDOC"));
   auto* column = new QVBoxLayout(m_captionPanel);
@@ -161,7 +162,7 @@ void TFrm_VISUDOC::buildDocumentArea(QWidget* parent) {
   column->addWidget(m_memo);
 }
 
-QAction* TFrm_VISUDOC::addMenuAction(QWidget* menu, const QString& name, const QString& caption,
+QAction* ViewerWindow::addMenuAction(QWidget* menu, const QString& name, const QString& caption,
                                      const QKeySequence& key, bool enabled) {
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
@@ -173,11 +174,11 @@ QAction* TFrm_VISUDOC::addMenuAction(QWidget* menu, const QString& name, const Q
   return action;
 }
 
-QAction* TFrm_VISUDOC::menuAction(const QString& name) const {
+QAction* ViewerWindow::menuAction(const QString& name) const {
   return m_menuActions.value(name);
 }
 
-void TFrm_VISUDOC::buildMenu() {
+void ViewerWindow::buildMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* file = bar->addMenu(QStringLiteral("&Fichier"));
@@ -190,9 +191,9 @@ void TFrm_VISUDOC::buildMenu() {
   file->addSeparator();
   connect(addMenuAction(file, QStringLiteral("Imprimant_setup"),
                         QStringLiteral("&Configurer l'impression")),
-          &QAction::triggered, this, &TFrm_VISUDOC::Imprimant_setup);
+          &QAction::triggered, this, &ViewerWindow::pageSetup);
   connect(addMenuAction(file, QStringLiteral("Imprimer"), QStringLiteral("&Imprimer")),
-          &QAction::triggered, this, &TFrm_VISUDOC::Imprimer);
+          &QAction::triggered, this, &ViewerWindow::printDocument);
   file->addSeparator();
   connect(addMenuAction(file, QStringLiteral("Fermer1"), QStringLiteral("&Fermer"),
                         QKeySequence(Qt::CTRL | Qt::Key_Q)),
@@ -210,7 +211,7 @@ void TFrm_VISUDOC::buildMenu() {
   view->setObjectName(QStringLiteral("Afficher1"));
   connect(addMenuAction(view, QStringLiteral("AFF_ScreenHeight"),
                         QStringLiteral("&Afficher sur toute la hauteur de l'écran")),
-          &QAction::triggered, this, &TFrm_VISUDOC::AFF_ScreenHeight);
+          &QAction::triggered, this, &ViewerWindow::fitScreenHeight);
 
   addMenuAction(bar, QStringLiteral("Get_NOM"), QStringLiteral("&Nom [F1]"), Qt::Key_F1, false);
   addMenuAction(bar, QStringLiteral("Get_PRENOM"), QStringLiteral("&Prénom [F2]"), Qt::Key_F2,
@@ -219,7 +220,7 @@ void TFrm_VISUDOC::buildMenu() {
                 Qt::Key_F3, false);
   addMenuAction(bar, QStringLiteral("get_PREFIX"), QStringLiteral("Préfi&xe"), Qt::Key_F4, false);
 
-  // Get_Le_NOM is only in the rich text's popup; the popup shows its own
+  // captureSurnameWithLe is only in the rich text's popup; the popup shows its own
   // caption for the prefix item.
   auto* leNom = new QAction(QStringLiteral("&Le NOM"), this);
   leNom->setObjectName(QStringLiteral("Get_Le_NOM"));
@@ -243,53 +244,53 @@ void TFrm_VISUDOC::buildMenu() {
       m_menuActions.value(QStringLiteral("Imprimer")));
 }
 
-void TFrm_VISUDOC::setDocumentCaption(const QString& caption) {
+void ViewerWindow::setDocumentCaption(const QString& caption) {
   m_caption->setText(caption);
 }
-QString TFrm_VISUDOC::documentCaption() const {
+QString ViewerWindow::documentCaption() const {
   return m_caption->text();
 }
 
-void TFrm_VISUDOC::setStatusPanels(const QString& folder, const QString& name,
+void ViewerWindow::setStatusPanels(const QString& folder, const QString& name,
                                    const QString& extension) {
   m_status[0]->setText(folder);
   m_status[1]->setText(name);
   m_status[2]->setText(extension);
 }
 
-QString TFrm_VISUDOC::statusPanel(int index) const {
+QString ViewerWindow::statusPanel(int index) const {
   return index >= 0 && index < 3 ? m_status[index]->text() : QString();
 }
 
-void TFrm_VISUDOC::prepareDisplays() {
+void ViewerWindow::prepareDisplays() {
   // The displays share one cell of the area and always fill it; only the
   // clip player needs stopping before the next document.
   m_avi->stop();
 }
 
-void TFrm_VISUDOC::consoleStart() {
+void ViewerWindow::consoleStart() {
   m_memo->show();
 }
 
-void TFrm_VISUDOC::consoleLine(const QString& line) {
+void ViewerWindow::consoleLine(const QString& line) {
   m_memo->appendPlainText(line);
 }
 
-void TFrm_VISUDOC::consoleEnd() {
+void ViewerWindow::consoleEnd() {
   m_memo->hide();
 }
 
-QTextEdit* TFrm_VISUDOC::richEdit() const {
+QTextEdit* ViewerWindow::richEdit() const {
   return m_richPanel->richEdit();
 }
 
-void TFrm_VISUDOC::showViewer() {
+void ViewerWindow::showViewer() {
   show();
   raise();
   activateWindow();
 }
 
-Result TFrm_VISUDOC::showDisplay(DocumentDisplay& display, const QList<QWidget*>& hidden,
+Result ViewerWindow::showDisplay(DocumentDisplay& display, const QList<QWidget*>& hidden,
                                  const QString& caption) {
   for (QWidget* w : hidden)
     w->hide();
@@ -298,19 +299,41 @@ Result TFrm_VISUDOC::showDisplay(DocumentDisplay& display, const QList<QWidget*>
   QWidget* front = display.widget();
   front->show();
   front->raise();
-  return display.load(m_context.state.DocPath);
+  return display.load(m_context.state.document.path);
 }
 
-QList<QWidget*> TFrm_VISUDOC::richHidden() const {
+QList<QWidget*> ViewerWindow::richHidden() const {
   return {m_memo, m_web, m_pdf->widget(), m_image->widget(), m_avi->widget()};
 }
 
-Result TFrm_VISUDOC::AFFICHE_TEXTE() {
+Result ViewerWindow::showDocument(DisplayKind kind) {
+  switch (kind) {
+  case DisplayKind::PlainText:
+    return showPlainText();
+  case DisplayKind::RichText:
+    return showRichText();
+  case DisplayKind::Word:
+    return showWordDocument();
+  case DisplayKind::WebPage:
+    return showWebPage();
+  case DisplayKind::Pdf:
+    return showPdf();
+  case DisplayKind::Picture:
+    return showPicture();
+  case DisplayKind::Video:
+    return showVideo();
+  case DisplayKind::Unknown:
+    break;
+  }
+  return Result::failure(UnknownFormatMessage(m_context.state.document.extension));
+}
+
+Result ViewerWindow::showPlainText() {
   return showDisplay(*m_text, richHidden(), QStringLiteral("TEXTE BRUT"));
 }
 
-Result TFrm_VISUDOC::AFFICHE_RTF() {
-  if (m_context.state.DocSource == 1) {
+Result ViewerWindow::showRichText() {
+  if (m_context.state.document.source == DocumentSource::PastedText) {
     // The pasted text is already in RichEdit1 and is what gets filed.
     for (QWidget* w : richHidden())
       w->hide();
@@ -323,15 +346,15 @@ Result TFrm_VISUDOC::AFFICHE_RTF() {
   return showDisplay(*m_rtf, richHidden(), QStringLiteral("TEXTE BRUT"));
 }
 
-Result TFrm_VISUDOC::AFFICHE_DOC() {
+Result ViewerWindow::showWordDocument() {
   for (QWidget* w : richHidden())
     w->hide();
   setWindowTitle(QStringLiteral("DOCT"));
   m_richPanel->richEdit()->setPlainTextMode(false);
   m_richPanel->show();
   m_richPanel->raise();
-  GlobalState& state = m_context.state;
-  if (Result readable = CheckReadable(state.DocPath); !readable)
+  AppState& state = m_context.state;
+  if (Result readable = CheckReadable(state.document.path); !readable)
     return readable;
   WordConverter* word = m_context.platform.word.get();
   ShellServices* shell = m_context.platform.shell.get();
@@ -340,33 +363,33 @@ Result TFrm_VISUDOC::AFFICHE_DOC() {
         QStringLiteral("La conversion des documents Word n'est pas disponible sur ce poste."));
   // LibreOffice works for a moment; the window keeps painting meanwhile.
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const Result converted = ConvertDocToRTF(state, *word, *shell);
+  const Result converted = ConvertWordToRtf(state, *word, *shell);
   QGuiApplication::restoreOverrideCursor();
   if (!converted)
     return converted;
-  return m_rtf->load(state.DocPath);
+  return m_rtf->load(state.document.path);
 }
 
-Result TFrm_VISUDOC::AFFICHE_HTML() {
+Result ViewerWindow::showWebPage() {
   return showDisplay(*m_html, {m_richPanel, m_pdf->widget(), m_image->widget(), m_avi->widget()},
                      QStringLiteral("PAGE WEB"));
 }
 
-Result TFrm_VISUDOC::AFFICHE_PDF() {
+Result ViewerWindow::showPdf() {
   return showDisplay(*m_pdf, {m_richPanel, m_web, m_image->widget(), m_avi->widget()},
                      QStringLiteral("PDF"));
 }
 
-Result TFrm_VISUDOC::AFFICHE_IMAGE() {
+Result ViewerWindow::showPicture() {
   return showDisplay(*m_image, {m_richPanel, m_web, m_pdf->widget(), m_avi->widget()},
                      QStringLiteral("IMAGE"));
 }
 
-Result TFrm_VISUDOC::AFFICHE_AVI() {
+Result ViewerWindow::showVideo() {
   return showDisplay(*m_avi, {m_richPanel, m_web, m_pdf->widget(), m_image->widget()}, QString());
 }
 
-Result TFrm_VISUDOC::printTo(QPrinter& printer) {
+Result ViewerWindow::printTo(QPrinter& printer) {
   Result printed =
       PrintLines(printer, static_cast<RichEdit*>(m_richPanel->richEdit())->displayedLines());
   if (!printed)
@@ -374,19 +397,19 @@ Result TFrm_VISUDOC::printTo(QPrinter& printer) {
   return printed;
 }
 
-void TFrm_VISUDOC::Imprimer() {
+void ViewerWindow::printDocument() {
   QPrintDialog dialog(&m_printer, this);
   if (dialog.exec() != QDialog::Accepted)
     return;
   (void)printTo(m_printer);
 }
 
-void TFrm_VISUDOC::Imprimant_setup() {
+void ViewerWindow::pageSetup() {
   QPageSetupDialog dialog(&m_printer, this);
   dialog.exec();
 }
 
-void TFrm_VISUDOC::AFF_ScreenHeight() {
+void ViewerWindow::fitScreenHeight() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect work = screen->availableGeometry();
   QRect frame = frameGeometry();
@@ -395,41 +418,41 @@ void TFrm_VISUDOC::AFF_ScreenHeight() {
   resize(width(), work.height() - extra);
 }
 
-void TFrm_VISUDOC::notifyAlreadyRunning() {
+void ViewerWindow::notifyAlreadyRunning() {
   m_context.prompter.balloon(QStringLiteral("Quorvane"), QStringLiteral("Quorvane Déjà lancé"));
 }
 
-void TFrm_VISUDOC::INI_GET() {
-  const QString& ini = m_context.state.IniFile;
+void ViewerWindow::loadSettings() {
+  const QString& ini = m_context.state.folders.settingsFile;
   if (!ini.isEmpty()) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect restored;
     if (RestoreFormPosition(kFormName, geometry(), screen->availableGeometry().size(), &restored,
                             ini))
       setGeometry(restored);
-    m_sousDos = IniReadBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), false, ini);
+    m_subFolderFlag = IniReadBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), false, ini);
   }
-  const QString& conf = m_context.state.DOS_CONF;
+  const QString& conf = m_context.state.folders.conf;
   if (!conf.isEmpty()) {
     QFile file(conf + QStringLiteral("/PRENOMS.TXT"));
     if (file.exists()) {
       if (file.open(QIODevice::ReadOnly)) {
-        m_prenoms =
+        m_firstNames =
             DecodeTextFile(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
-        while (!m_prenoms.isEmpty() && m_prenoms.last().isEmpty())
-          m_prenoms.removeLast();
+        while (!m_firstNames.isEmpty() && m_firstNames.last().isEmpty())
+          m_firstNames.removeLast();
       } else {
         // Never write back a list that could not be read: it would be lost.
-        m_prenomsReadable = false;
+        m_firstNamesReadable = false;
       }
     }
   }
-  m_richPanel->FillFontList();
+  m_richPanel->fillFontList();
 }
 
-void TFrm_VISUDOC::listSubFolders() {
+void ViewerWindow::listSubFolders() {
   m_subFolders.clear();
-  const QString& data = m_context.state.DOS_DATA;
+  const QString& data = m_context.state.folders.data;
   if (data.isEmpty())
     return;
   QStringList names = QDir(data).entryList({QStringLiteral("@*")},
@@ -450,20 +473,20 @@ Result writeList(const QString& path, const QStringList& lines) {
 }
 } // namespace
 
-Result TFrm_VISUDOC::INI_SAVE() {
-  const QString& ini = m_context.state.IniFile;
+Result ViewerWindow::saveSettings() {
+  const QString& ini = m_context.state.folders.settingsFile;
   if (!ini.isEmpty()) {
     if (Result saved = SaveFormPosition(kFormName, geometry(), ini); !saved)
       return saved;
-    if (Result saved =
-            IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), m_sousDos, ini);
+    if (Result saved = IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"),
+                                    m_subFolderFlag, ini);
         !saved)
       return saved;
   }
-  const QString& conf = m_context.state.DOS_CONF;
+  const QString& conf = m_context.state.folders.conf;
   if (!conf.isEmpty()) {
-    if (m_prenomsReadable)
-      if (Result saved = writeList(conf + QStringLiteral("/PRENOMS.TXT"), m_prenoms); !saved)
+    if (m_firstNamesReadable)
+      if (Result saved = writeList(conf + QStringLiteral("/PRENOMS.TXT"), m_firstNames); !saved)
         return saved;
     if (Result saved = writeList(conf + QStringLiteral("/SOUS_DOSSIERS.TXT"), m_subFolders); !saved)
       return saved;
@@ -471,8 +494,8 @@ Result TFrm_VISUDOC::INI_SAVE() {
   return Result::success();
 }
 
-void TFrm_VISUDOC::closeEvent(QCloseEvent* event) {
-  if (Result saved = INI_SAVE(); !saved) {
+void ViewerWindow::closeEvent(QCloseEvent* event) {
+  if (Result saved = saveSettings(); !saved) {
     m_context.prompter.error(saved.error());
     event->ignore();
     return;
@@ -481,25 +504,25 @@ void TFrm_VISUDOC::closeEvent(QCloseEvent* event) {
   event->accept(); // hides; the window lives until the program ends
 }
 
-void TFrm_VISUDOC::showEvent(QShowEvent* event) {
+void ViewerWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   emit shown();
 }
 
-void TFrm_VISUDOC::changeEvent(QEvent* event) {
+void ViewerWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    m_sousDos = false;
+    m_subFolderFlag = false;
   QMainWindow::changeEvent(event);
 }
 
-void TFrm_VISUDOC::resizeEvent(QResizeEvent* event) {
+void ViewerWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  // FormResize: a PDF is opened again at the new size, at the same place.
-  if (m_context.state.DocExt == QLatin1String(".PDF") && m_pdfReload)
+  // A PDF is opened again at the new size, at the same place.
+  if (m_context.state.document.extension == QLatin1String(".PDF") && m_pdfReload)
     m_pdfReload->start();
 }
 
-void TFrm_VISUDOC::keyPressEvent(QKeyEvent* event) {
+void ViewerWindow::keyPressEvent(QKeyEvent* event) {
   // Reached only when the focused control did not take the key: Esc is the
   // cancel button's.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -510,7 +533,7 @@ void TFrm_VISUDOC::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-bool TFrm_VISUDOC::eventFilter(QObject* watched, QEvent* event) {
+bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
     return false;
   auto* widget = qobject_cast<QWidget*>(watched);

@@ -1,4 +1,4 @@
-#include "ui/maintenance/ut_drag.h"
+#include "ui/maintenance/merge_drop_bar.h"
 
 #include "core/patients/merge_plan.h"
 
@@ -51,7 +51,7 @@ int DropBarTop(const QListWidget* list, int row) {
   return list->visualItemRect(list->item(row)).top();
 }
 
-bool DrawDropBar(QListWidget* list, const QPoint& viewportPos, DragState& state, bool leaving) {
+bool DrawDropBar(QListWidget* list, const QPoint& viewportPos, MergeDropBar& state, bool leaving) {
   if (leaving) {
     if (state.drawn && state.bar) {
       state.bar->hide();

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/common/result.h"
-#include "core/intake/intake.h"
 
 #include <QWidget>
 
-#include <functional>
-
 struct AppContext;
+class DocumentIntake;
 class HeaderPanel;
 class QAction;
 class QLabel;
@@ -19,20 +17,13 @@ class TrayIcon;
 // pasted into it come in here; its menus reach the settings, start at login
 // and a few launchers. Closing it hides it to the tray; only the quit
 // commands end the program.
-class TForm1 : public QWidget {
+class DropWindow : public QWidget {
   Q_OBJECT
 public:
-  // Runs one of the viewer's displays; by default the viewer's AFFICHE_ slots.
-  using DisplayRunner = std::function<Result(DisplayKind)>;
+  DropWindow(AppContext& context, TrayIcon& tray, QWidget* parent = nullptr);
 
-  TForm1(AppContext& context, TrayIcon& tray, QWidget* parent = nullptr);
-
-  // What the creation does beyond building the window: the configuration load.
-  Result FormCreate();
-
-  void setDisplayRunner(DisplayRunner runner) { m_runDisplay = std::move(runner); }
-  // The display the last classification chose (Unknown when none).
-  DisplayKind lastDisplay() const { return m_lastDisplay; }
+  // Where dropped files and pastes go.
+  DocumentIntake& intake() const { return *m_intake; }
 
   QString statusText() const;
   QMenu* popupMenu() const { return m_popup; }
@@ -41,24 +32,23 @@ public:
   bool openFolderAfterFiling() const;
 
   // Configuration load and save, with this window's geometry and check mark.
-  Result INI_GET();
-  Result INI_SAVE();
+  Result loadConfiguration();
+  Result saveConfiguration();
 
 public slots:
-  void JvDragDrop1Drop(const QStringList& paths); // drop intake
-  void CollerExecute();                           // paste intake
-  DisplayKind SAISIE_DOSExecute();                // classification
-  void MaximiserExecute();                        // show, tray text "+"
-  void showFromTray();                            // show, tray text unchanged
-  void mode_autorunClick();
-  void MemoExecute();
-  void run_FINDExecute();
-  void Ouvrir_WRITEExecute();
-  void Ouvrir_SCANSNAPExecute();
-  void Close_WindowListExecute();
-  void Locate_ROOTExecute();
-  void ReinitExecute();
-  void QuitterExecute();
+  void takeDroppedFiles(const QStringList& paths);
+  void pasteClipboard();
+  void restoreWindow(); // show, tray text "+"
+  void showFromTray();  // show, tray text unchanged
+  void toggleStartAtLogin();
+  void openMemo();
+  void searchDataFolder();
+  void openWordProcessor();
+  void openScannerProgram();
+  void closeFolderWindows();
+  void showOptions();
+  void resetSettings();
+  void quit();
 
 signals:
   // The program must end at once, without saving.
@@ -79,20 +69,17 @@ protected:
 private:
   QAction* makeAction(const char* name, const QString& text, const QKeySequence& key);
   void buildMenus();
-  void pasteClipboardInto();
   void reportError(const Result& result);
-  Result runDisplay(DisplayKind kind);
   QString settingsFolder() const;
 
   AppContext& m_context;
   TrayIcon& m_tray;
-  DisplayRunner m_runDisplay;
-  DisplayKind m_lastDisplay = DisplayKind::Unknown;
+  DocumentIntake* m_intake = nullptr;
   HeaderPanel* m_header = nullptr;
   QStatusBar* m_statusBar = nullptr;
   QLabel* m_statusPanel = nullptr;
   QMenu* m_popup = nullptr;
-  QAction* m_modeAutorun = nullptr;
-  QAction* m_chkExplore = nullptr;
+  QAction* m_startAtLogin = nullptr;
+  QAction* m_openFolderAtEnd = nullptr;
   bool m_painted = false;
 };

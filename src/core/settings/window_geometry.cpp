@@ -1,4 +1,7 @@
-#include "core/ini/ut_ini.h"
+#include "core/settings/window_geometry.h"
+
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 
 namespace {
 
@@ -18,7 +21,7 @@ QString FormatFormPosition(const QRect& frame) {
 
 Result ApplyFormPosition(const QString& value, const QRect& current, const QSize& workArea,
                          QRect* restored) {
-  const TarrayOfString parts = SplitText(value, QStringLiteral(":"));
+  const QStringList parts = SplitText(value, QStringLiteral(":"));
   if (parts.size() < 4) {
     *restored = current;
     return Result::success();

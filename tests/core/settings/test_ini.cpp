@@ -1,5 +1,7 @@
-#include "core/ini/ini_text.h"
-#include "core/ini/ut_ini.h"
+#include "core/settings/ini_text.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
+#include "core/settings/window_geometry.h"
 #include "test_paths.h"
 
 #include <QFile>

@@ -1,11 +1,12 @@
 // The drop window's commands: settings load and save, start at login, the
 // launchers and the ways out.
-#include "ui/drop/tform1.h"
+#include "ui/drop/drop_window.h"
 
 #include "core/config/configuration.h"
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 #include "ui/app_context.h"
-#include "ui/options/tfrm_options.h"
+#include "ui/options/options_dialog.h"
 #include "ui/tray/tray_icon.h"
 
 #include <QAction>
@@ -21,11 +22,7 @@ const QString kRunName = QStringLiteral("QUORVANE");
 const QString kMemoFile = QStringLiteral("_MEMO.TXT");
 } // namespace
 
-Result TForm1::FormCreate() {
-  return INI_GET();
-}
-
-Result TForm1::INI_GET() {
+Result DropWindow::loadConfiguration() {
   ConfigWindowHooks hooks;
   hooks.frameGeometry = [this] { return frameGeometry(); };
   hooks.workArea = [this] {
@@ -40,79 +37,71 @@ Result TForm1::INI_GET() {
     resize(frame.size() - decoration);
   };
   hooks.refreshAutorunMark = [this] {
-    m_modeAutorun->setChecked(m_context.platform.autostart &&
-                              m_context.platform.autostart->IsAutorun(kRunName));
+    m_startAtLogin->setChecked(m_context.platform.autostart &&
+                               m_context.platform.autostart->isEnabled(kRunName));
   };
-  return ::INI_GET(m_context.state, hooks);
+  return ::LoadConfiguration(m_context.state, hooks);
 }
 
-Result TForm1::INI_SAVE() {
+Result DropWindow::saveConfiguration() {
   ConfigWindowHooks hooks;
   hooks.frameGeometry = [this] { return frameGeometry(); };
-  hooks.autorunMark = [this] { return m_modeAutorun->isChecked(); };
-  return ::INI_SAVE(m_context.state, hooks);
+  hooks.autorunMark = [this] { return m_startAtLogin->isChecked(); };
+  return ::SaveConfiguration(m_context.state, hooks);
 }
 
-void TForm1::mode_autorunClick() {
+void DropWindow::toggleStartAtLogin() {
   // QAction has already inverted the check mark.
   Autostart* autostart = m_context.platform.autostart.get();
   if (!autostart)
     return;
-  const AutorunReply reply =
-      m_modeAutorun->isChecked()
-          ? autostart->SetAutorun(kRunName, QCoreApplication::applicationFilePath(), true)
-          : autostart->RemoveAutorun(kRunName, true);
+  const AutostartReply reply =
+      m_startAtLogin->isChecked()
+          ? autostart->enable(kRunName, QCoreApplication::applicationFilePath(), true)
+          : autostart->disable(kRunName, true);
   if (!reply.result.ok())
     m_context.prompter.error(reply.result.error());
   else if (!reply.message.isEmpty())
     m_context.prompter.message(reply.message);
 }
 
-QString TForm1::settingsFolder() const {
-  if (!m_context.state.IniFile.isEmpty())
-    return QFileInfo(m_context.state.IniFile).absolutePath() + QLatin1Char('/');
+QString DropWindow::settingsFolder() const {
+  if (!m_context.state.folders.settingsFile.isEmpty())
+    return QFileInfo(m_context.state.folders.settingsFile).absolutePath() + QLatin1Char('/');
   return SettingsFolder();
 }
 
-void TForm1::MemoExecute() {
+void DropWindow::openMemo() {
   const QString folder = settingsFolder();
-  const QString memo = folder + kMemoFile;
-  // A desktop text editor, unlike Notepad, will not offer to create a missing
-  // file: the memo is made empty on first use.
-  if (!QFileInfo::exists(memo)) {
-    QFile file(memo);
-    if (file.open(QIODevice::WriteOnly))
-      file.close();
-  }
   if (m_context.platform.shell)
-    m_context.platform.shell->ShellOpen(QStringLiteral("NOTEPAD.EXE"), memo, folder);
+    m_context.platform.shell->openInTextEditor(folder + kMemoFile);
 }
 
-void TForm1::run_FINDExecute() {
+void DropWindow::searchDataFolder() {
   if (m_context.platform.shell)
-    m_context.platform.shell->ShellFind(m_context.state.DOS_DATA);
+    m_context.platform.shell->findIn(m_context.state.folders.data);
 }
 
-void TForm1::Ouvrir_WRITEExecute() {
+void DropWindow::openWordProcessor() {
   if (m_context.platform.shell)
-    m_context.platform.shell->ShellOpen(QStringLiteral("WRITE.EXE"));
+    m_context.platform.shell->openWordProcessor();
 }
 
-void TForm1::Ouvrir_SCANSNAPExecute() {
+void DropWindow::openScannerProgram() {
   if (!m_context.platform.shell)
     return;
   // A practice with another scanner names its program in the settings.
   const QString configured = IniReadString(QStringLiteral("OPTIONS"), QStringLiteral("SCANNER"),
-                                           QString(), m_context.state.IniFile);
-  reportError(m_context.platform.shell->OpenScannerProgram(configured));
+                                           QString(), m_context.state.folders.settingsFile);
+  reportError(m_context.platform.shell->openScannerProgram(configured));
 }
 
-void TForm1::Close_WindowListExecute() {
+void DropWindow::closeFolderWindows() {
   if (m_context.platform.windows)
-    m_context.platform.windows->CloseExplorerWindows();
+    m_context.platform.windows->closeFolderWindows();
 }
 
-void TForm1::Locate_ROOTExecute() {
+void DropWindow::showOptions() {
   if (!m_context.options)
     return;
   m_context.options->show();
@@ -120,12 +109,12 @@ void TForm1::Locate_ROOTExecute() {
   m_context.options->activateWindow();
 }
 
-void TForm1::ReinitExecute() {
-  if (!m_context.state.IniFile.isEmpty())
-    QFile::remove(m_context.state.IniFile);
+void DropWindow::resetSettings() {
+  if (!m_context.state.folders.settingsFile.isEmpty())
+    QFile::remove(m_context.state.folders.settingsFile);
   emit quitRequested();
 }
 
-void TForm1::QuitterExecute() {
+void DropWindow::quit() {
   emit quitRequested();
 }

@@ -9,7 +9,7 @@ class QWidget;
 
 // Where a drag over a list would land, kept between drag-over events: the
 // bar along the top edge of one entry (or just under the last one).
-struct DragState {
+struct MergeDropBar {
   bool drawn = false;
   int index = -1;        // the entry whose top edge the bar marks; count() for after the last
   QPointer<QWidget> bar; // the bar itself, made on first use inside the list's viewport
@@ -22,7 +22,7 @@ int DropRowAt(const QListWidget* list, const QPoint& viewportPos);
 // Run on every drag-over event: moves the bar to the entry at the point
 // (leaving = false), or erases it when the drag leaves or ends (leaving =
 // true). The list accepts every drag, so this always answers true.
-bool DrawDropBar(QListWidget* list, const QPoint& viewportPos, DragState& state, bool leaving);
+bool DrawDropBar(QListWidget* list, const QPoint& viewportPos, MergeDropBar& state, bool leaving);
 
 // The vertical place of the bar for an entry, in viewport coordinates.
 int DropBarTop(const QListWidget* list, int row);

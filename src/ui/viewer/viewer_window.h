@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/result.h"
+#include "core/intake/intake.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -27,11 +28,11 @@ class RichTextPanel;
 // The working window: the document on the right (JvCaptionDOC), identity
 // entry, found folders and filing on the left (Panel1). Created once, hidden
 // between documents; closing it saves its settings and hides it.
-class TFrm_VISUDOC : public QMainWindow {
+class ViewerWindow : public QMainWindow {
   Q_OBJECT
 public:
-  explicit TFrm_VISUDOC(AppContext& context, QWidget* parent = nullptr);
-  ~TFrm_VISUDOC() override;
+  explicit ViewerWindow(AppContext& context, QWidget* parent = nullptr);
+  ~ViewerWindow() override;
 
   // The intake calls these before a display action.
   void setDocumentCaption(const QString& caption); // JvCaptionDOC
@@ -48,11 +49,11 @@ public:
 
   // The left column, empty, for the identity entry, the found folders and the
   // filing buttons; btn_Cancel sits at its bottom.
-  QFrame* panel1() const { return m_panel1; }
-  QVBoxLayout* panel1Layout() const { return m_panel1Layout; }
+  QFrame* leftColumnFrame() const { return m_leftColumnFrame; }
+  QVBoxLayout* leftColumnLayout() const { return m_leftColumnLayout; }
 
-  // The main menu's and the popup's actions by objectName (Get_NOM,
-  // Sauve_INDEX, PRENOMS_EDIT, Imprimer, …). Those of later windows start
+  // The main menu's and the popup's actions by objectName (captureSurname,
+  // SavePatientIndex, editFirstNames, printDocument, …). Those of later windows start
   // disabled; whoever builds them connects and enables them.
   QAction* menuAction(const QString& name) const;
 
@@ -65,42 +66,46 @@ public:
   // one line per line of its output (kept until the program ends), hidden
   // when the copy ends.
   void consoleStart();
-  void consoleLine(const QString& line); // JvCreateProcess1Read
-  void consoleEnd();                     // JvCreateProcess1Terminate
+  void consoleLine(const QString& line);
+  void consoleEnd();
   QTimer* timer() const { return m_timer; }
 
   // The first names of PRENOMS.TXT (the identity panel's list) and the "@"
   // folders of the data folder, as read at creation.
-  QStringList& prenoms() { return m_prenoms; }
+  QStringList& firstNames() { return m_firstNames; }
   const QStringList& subFolders() const { return m_subFolders; }
-  bool subFolderFlag() const { return m_sousDos; }
+  bool subFolderFlag() const { return m_subFolderFlag; }
 
-  // Prints the rich edit's displayed lines on the given printer (Imprimer
+  // Prints the rich edit's displayed lines on the given printer (printDocument
   // after its dialog); errors go to the error box and are returned.
   Result printTo(QPrinter& printer);
   QPrinter& printer() { return m_printer; }
 
-  Result INI_SAVE();
+  Result saveSettings();
+
+  // Shows the current document in the display for its kind; a failure
+  // carries the message for the error box.
+  Result showDocument(DisplayKind kind);
 
 public slots:
-  // The seven displays. Each shows DocPath (AFFICHE_RTF the pasted text while
-  // DocSource is 1); a failure carries the message for the error box.
-  Result AFFICHE_TEXTE();
-  Result AFFICHE_RTF();
-  Result AFFICHE_DOC();
-  Result AFFICHE_HTML();
-  Result AFFICHE_PDF();
-  Result AFFICHE_IMAGE();
-  Result AFFICHE_AVI();
+  // The seven displays. Each shows document.path (showRichText the pasted
+  // text when the document is pasted text).
+  Result showPlainText();
+  Result showRichText();
+  Result showWordDocument();
+  Result showWebPage();
+  Result showPdf();
+  Result showPicture();
+  Result showVideo();
 
-  void Imprimer();
-  void Imprimant_setup();
-  void AFF_ScreenHeight();
+  void printDocument();
+  void pageSetup();
+  void fitScreenHeight();
   // A second start of the program was refused; the running one says so.
   void notifyAlreadyRunning();
 
 signals:
-  // Ctrl+Enter released anywhere in the window (DOC_CreerRanger).
+  // Ctrl+Enter released anywhere in the window (createFolderAndFile).
   void ctrlEnterReleased();
   // Esc typed anywhere in the window, before the focused control sees it.
   void escapeTyped();
@@ -123,13 +128,13 @@ private:
   Result showDisplay(DocumentDisplay& display, const QList<QWidget*>& hidden,
                      const QString& caption);
   QList<QWidget*> richHidden() const;
-  void INI_GET();
+  void loadSettings();
   void listSubFolders();
   Result loadRich(const QString& path);
 
   AppContext& m_context;
-  QFrame* m_panel1 = nullptr;
-  QVBoxLayout* m_panel1Layout = nullptr;
+  QFrame* m_leftColumnFrame = nullptr;
+  QVBoxLayout* m_leftColumnLayout = nullptr;
   QPushButton* m_cancel = nullptr;
   QFrame* m_captionPanel = nullptr;
   QLabel* m_caption = nullptr;
@@ -148,8 +153,8 @@ private:
   std::unique_ptr<AviDisplay> m_avi;
   QHash<QString, QAction*> m_menuActions;
   QPrinter m_printer;
-  QStringList m_prenoms;
-  bool m_prenomsReadable = true;
+  QStringList m_firstNames;
+  bool m_firstNamesReadable = true;
   QStringList m_subFolders;
-  bool m_sousDos = false;
+  bool m_subFolderFlag = false;
 };

@@ -1,8 +1,8 @@
-#include "ui/options/tfrm_options.h"
+#include "ui/options/options_dialog.h"
 
 #include "core/config/folder_layout.h"
 #include "ui/app_context.h"
-#include "ui/drop/tform1.h"
+#include "ui/drop/drop_window.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-Tfrm_OPTIONS::Tfrm_OPTIONS(AppContext& context, QWidget* parent)
+OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context) {
   setObjectName(QStringLiteral("frm_OPTIONS"));
   setWindowTitle(QStringLiteral("Options de configuration"));
@@ -104,23 +104,22 @@ Tfrm_OPTIONS::Tfrm_OPTIONS(AppContext& context, QWidget* parent)
   resize(524, 338);
   setFixedSize(sizeHint().expandedTo(QSize(524, 338)));
 
-  connect(m_folder, &QLineEdit::textChanged, this, &Tfrm_OPTIONS::JvDirectoryEdit1Change);
-  connect(m_browse, &QToolButton::clicked, this, &Tfrm_OPTIONS::browseFolder);
+  connect(m_folder, &QLineEdit::textChanged, this, &OptionsDialog::rootFolderChanged);
+  connect(m_browse, &QToolButton::clicked, this, &OptionsDialog::browseFolder);
   connect(m_list, &QTableWidget::currentCellChanged, this,
-          [this](int row, int, int, int) { ValueListEditor1SelectCell(row); });
-  connect(m_list, &QTableWidget::cellDoubleClicked, this,
-          [this](int, int) { ValueListEditor1DblClick(); });
-  connect(open, &QPushButton::clicked, this, &Tfrm_OPTIONS::BitBtn2Click);
-  connect(apply, &QPushButton::clicked, this, &Tfrm_OPTIONS::BitBtn3Click);
+          [this](int row, int, int, int) { selectRow(row); });
+  connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int, int) { openSelectedRow(); });
+  connect(open, &QPushButton::clicked, this, &OptionsDialog::openSelectedFolder);
+  connect(apply, &QPushButton::clicked, this, &OptionsDialog::apply);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Tfrm_OPTIONS::FormCreate() {
+void OptionsDialog::loadRootFolder() {
   // An empty root changes nothing: the field's text stays as it is.
-  m_folder->setText(m_context.state.DOS_ROOT);
+  m_folder->setText(m_context.state.folders.root);
 }
 
-void Tfrm_OPTIONS::setRow(int row, const QString& key, const QString& value) {
+void OptionsDialog::setRow(int row, const QString& key, const QString& value) {
   auto* keyItem = new QTableWidgetItem(key);
   keyItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   auto* valueItem = new QTableWidgetItem(value);
@@ -130,50 +129,50 @@ void Tfrm_OPTIONS::setRow(int row, const QString& key, const QString& value) {
   m_list->setItem(row, 1, valueItem);
 }
 
-QString Tfrm_OPTIONS::rowKey(int row) const {
+QString OptionsDialog::rowKey(int row) const {
   const QTableWidgetItem* item = m_list->item(row, 0);
   return item ? item->text() : QString();
 }
 
-QString Tfrm_OPTIONS::rowValue(int row) const {
+QString OptionsDialog::rowValue(int row) const {
   const QTableWidgetItem* item = m_list->item(row, 1);
   return item ? item->text() : QString();
 }
 
-void Tfrm_OPTIONS::JvDirectoryEdit1Change(const QString& text) {
-  GlobalState& state = m_context.state;
-  ApplyFolderLayout(state, DeriveFoldersFromRoot(text));
+void OptionsDialog::rootFolderChanged(const QString& text) {
+  AppState& state = m_context.state;
+  ApplyRootFolders(state, DeriveFoldersFromRoot(text));
   const int current = m_list->currentRow();
-  setRow(0, QStringLiteral("Application"), state.AppDir);
-  setRow(1, QStringLiteral("Fichier INI"), state.IniFile);
-  setRow(2, QStringLiteral("Dossier des Données"), state.DOS_DATA);
-  setRow(3, QStringLiteral("Dossier de Configuration"), state.DOS_CONF);
-  setRow(4, QStringLiteral("Dossier Aide"), state.DOS_AIDE);
+  setRow(0, QStringLiteral("Application"), state.folders.appFolder);
+  setRow(1, QStringLiteral("Fichier INI"), state.folders.settingsFile);
+  setRow(2, QStringLiteral("Dossier des Données"), state.folders.data);
+  setRow(3, QStringLiteral("Dossier de Configuration"), state.folders.conf);
+  setRow(4, QStringLiteral("Dossier Aide"), state.folders.help);
   if (current >= 0)
     m_path->setText(rowValue(current));
 }
 
-void Tfrm_OPTIONS::ValueListEditor1SelectCell(int row) {
+void OptionsDialog::selectRow(int row) {
   if (row >= 0)
     m_path->setText(rowValue(row));
 }
 
-void Tfrm_OPTIONS::ValueListEditor1DblClick() {
+void OptionsDialog::openSelectedRow() {
   const int row = m_list->currentRow();
   if (row >= 0)
     m_context.prompter.message(rowValue(row));
 }
 
-void Tfrm_OPTIONS::BitBtn2Click() {
+void OptionsDialog::openSelectedFolder() {
   const QString path = m_path->text().trimmed();
   if (!path.isEmpty() && m_context.platform.shell)
-    m_context.platform.shell->ShellOpen(path);
+    m_context.platform.shell->open(path);
 }
 
-void Tfrm_OPTIONS::BitBtn3Click() {
+void OptionsDialog::apply() {
   if (!m_context.dropWindow)
     return;
-  const Result saved = m_context.dropWindow->INI_SAVE();
+  const Result saved = m_context.dropWindow->saveConfiguration();
   if (!saved.ok()) {
     m_context.prompter.error(saved.error());
     return;
@@ -182,23 +181,23 @@ void Tfrm_OPTIONS::BitBtn3Click() {
     m_afterApply();
 }
 
-void Tfrm_OPTIONS::browseFolder() {
+void OptionsDialog::browseFolder() {
   const QString picked = QFileDialog::getExistingDirectory(
       this, QStringLiteral("Dossier de Travail"), m_folder->text());
   if (!picked.isEmpty())
     m_folder->setText(picked);
 }
 
-void Tfrm_OPTIONS::done(int result) {
+void OptionsDialog::done(int result) {
   QDialog::done(result);
-  FormClose();
+  saveOnClose();
 }
 
-void Tfrm_OPTIONS::FormClose() {
+void OptionsDialog::saveOnClose() {
   // Whatever was typed but not applied gives way to the saved folders.
   if (!m_context.dropWindow)
     return;
-  const Result loaded = m_context.dropWindow->INI_GET();
+  const Result loaded = m_context.dropWindow->loadConfiguration();
   if (!loaded.ok())
     m_context.prompter.error(loaded.error());
 }

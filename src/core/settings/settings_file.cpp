@@ -1,15 +1,11 @@
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
 
-#include "core/ini/ini_storage.h"
-#include "core/ini/ini_text.h"
+#include "core/settings/ini_storage.h"
+#include "core/settings/ini_text.h"
 
 #include <optional>
 
 namespace {
-
-QString fileOrDefault(const QString& file) {
-  return file.isEmpty() ? DefaultIniPath() : file;
-}
 
 // A value as the profile functions give it, read as the integer the boolean
 // and number readers expect: "0x" or "0X" followed by hex digits when longer
@@ -32,12 +28,12 @@ std::optional<qint64> readInteger(const QString& text) {
 
 QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& file) {
-  return IniText(IniLoadText(fileOrDefault(file))).value(section, key, defaultValue);
+  return IniText(IniLoadText(file)).value(section, key, defaultValue);
 }
 
 Result IniWriteString(const QString& section, const QString& key, const QString& value,
                       const QString& file) {
-  const QString path = fileOrDefault(file);
+  const QString path = file;
   IniText ini(IniLoadText(path));
   ini.setValue(section, key, value);
   return IniStoreText(path, ini.text());
@@ -60,19 +56,19 @@ Result IniWriteDate(const QString& section, const QString& key, const QDate& val
 }
 
 QList<QPair<QString, QString>> IniReadSection(const QString& section, const QString& file) {
-  return IniText(IniLoadText(fileOrDefault(file))).sectionEntries(section);
+  return IniText(IniLoadText(file)).sectionEntries(section);
 }
 
 Result IniDeleteKey(const QString& section, const QString& key, const QString& file) {
-  const QString path = fileOrDefault(file);
+  const QString path = file;
   IniText ini(IniLoadText(path));
   if (!ini.removeKey(section, key))
     return Result::success();
   return IniStoreText(path, ini.text());
 }
 
-TarrayOfString SplitText(const QString& text, const QString& separator) {
-  TarrayOfString parts;
+QStringList SplitText(const QString& text, const QString& separator) {
+  QStringList parts;
   if (separator.isEmpty()) {
     if (!text.isEmpty())
       parts.append(text);

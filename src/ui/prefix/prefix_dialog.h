@@ -32,11 +32,11 @@ protected:
 // "Ajouter un Préfixe à ce Dossier Patient ...": settles the document's new
 // file name from its stem, a prefix picked in the choice lists, and its
 // extension, and asks the user to confirm it before filing.
-class Tform_InputDLG : public QDialog {
+class PrefixDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit Tform_InputDLG(AppContext& context, QWidget* parent = nullptr);
-  ~Tform_InputDLG() override;
+  explicit PrefixDialog(AppContext& context, QWidget* parent = nullptr);
+  ~PrefixDialog() override;
 
   // Fills the dialog for the current document (the target folder, rule A).
   void prepare();
@@ -44,21 +44,21 @@ public:
   void setPrefixText(const QString& text);
   QString prefixText() const;
 
-  QComboBox* prefixe() const { return m_prefixe; }
+  QComboBox* prefixBox() const { return m_prefix; }
   QLineEdit* fileName() const { return m_fileName; }
   QLineEdit* extension() const { return m_extension; }
-  QLabel* titre() const { return m_titre; }
+  QLabel* titleLabel() const { return m_title; }
   ChoiceBox* choiceList(int index) const { return m_lists.at(size_t(index)); }
-  QListWidget* liste4() const { return m_liste4; }
+  QListWidget* recentList() const { return m_recent; }
   QString listTitle(int index) const;
 
 public slots:
-  void Ranger();
-  void LISTES_GET();
-  bool LISTES_SAVE();
-  void btn_RAZClick();
+  void confirmName();
+  void loadLists();
+  bool saveLists();
+  void resetName();
   void changeTitle(int index);
-  void DateTimePicker1Click();
+  void stampFromPicker();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -71,17 +71,17 @@ private:
   void buildMenus();
   void listClicked(int index);
   void listExit(int index);
-  void PrefixeExit();
+  void leavePrefix();
   void onFocusChanged(QWidget* old, QWidget* now);
   bool inside(QWidget* widget, QWidget* container) const;
 
   AppContext& m_context;
-  QLabel* m_titre = nullptr;
+  QLabel* m_title = nullptr;
   std::array<QGroupBox*, 5> m_groups{};
   std::array<ChoiceBox*, 4> m_lists{};
-  QListWidget* m_liste4 = nullptr;
+  QListWidget* m_recent = nullptr;
   NameRowPanel* m_nameRow = nullptr;
-  QComboBox* m_prefixe = nullptr;
+  QComboBox* m_prefix = nullptr;
   QToolButton* m_image = nullptr;
   QLineEdit* m_fileName = nullptr;
   QDateTimeEdit* m_picker = nullptr;

@@ -1,6 +1,6 @@
-#include "platform/word/convert_doc_to_rtf.h"
+#include "platform/word/word_to_rtf.h"
 
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 #include "platform/shell/shell_services.h"
 #include "platform/word/word_converter.h"
 
@@ -33,8 +33,8 @@ QString RtfPathFor(const QString& docPath) {
   return folder + (dot < 0 ? name : name.left(dot)) + QStringLiteral(".RTF");
 }
 
-Result ConvertDocToRTF(GlobalState& state, WordConverter& converter, ShellServices& shell) {
-  const QString source = state.DocPath;
+Result ConvertWordToRtf(AppState& state, WordConverter& converter, ShellServices& shell) {
+  const QString source = state.document.path;
   const QFileInfo info(source);
   if (!info.isFile())
     return Result::failure(QStringLiteral("Le document « %1 » est introuvable.").arg(source));
@@ -54,7 +54,7 @@ Result ConvertDocToRTF(GlobalState& state, WordConverter& converter, ShellServic
   // Another document may already carry the output's name: it goes to the
   // trash, where it can be found again, rather than being overwritten.
   if (QFileInfo::exists(target) && QFileInfo(target) != info) {
-    if (Result moved = shell.DeleteToRecycleBin(target); !moved)
+    if (Result moved = shell.moveToTrash(target); !moved)
       return Result::failure(QStringLiteral("« %1 » existe déjà et ne peut pas être mis à la "
                                             "corbeille : %2")
                                  .arg(target, moved.error()));
@@ -66,9 +66,9 @@ Result ConvertDocToRTF(GlobalState& state, WordConverter& converter, ShellServic
     return Result::failure(
         QStringLiteral("LibreOffice n'a pas écrit le document RTF « %1 ».").arg(target));
 
-  state.DocPath = target;
+  state.document.path = target;
   // The Word document stays where it is if the trash refuses it: the RTF is
   // the document from now on, and nothing is lost either way.
-  (void)shell.DeleteToRecycleBin(source);
+  (void)shell.moveToTrash(source);
   return Result::success();
 }

@@ -1,4 +1,5 @@
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,10 +28,13 @@ private slots:
     QVERIFY(!user.contains('/'));
     QCOMPARE(UserIniPath(), folder + "/test_ini_paths@" + user + ".INI");
 
-    // An empty file argument is the shared file.
-    QVERIFY(IniWriteString("TITRES", "0", "M\u00E9decins").ok());
+    // The shared file and the user's file are two files.
+    QVERIFY(IniWriteString("TITRES", "0", "M\u00E9decins", DefaultIniPath()).ok());
     QCOMPARE(IniReadString("TITRES", "0", "", DefaultIniPath()), "M\u00E9decins");
     QVERIFY(!QFileInfo::exists(UserIniPath()));
+    // No file named is no file: nothing is read and nothing written.
+    QCOMPARE(IniReadString("TITRES", "0", "vide", QString()), "vide");
+    QVERIFY(!IniWriteString("TITRES", "0", "x", QString()).ok());
   }
 
   void withoutOverrideTheWritableExecutableFolder() {
