@@ -388,10 +388,6 @@ qsizetype clauseStart(const Document& doc, qsizetype pos, qsizetype floor) {
   return std::max(i + 1, std::max(line.start, floor));
 }
 
-struct DatedLabel {
-  DateKind kind = DateKind::Other;
-};
-
 DateKind classifyDate(const Document& doc, int dateIndex) {
   const DateMention& d = doc.dates[dateIndex];
   const int lineIndex = doc.lineOf(d.start);
@@ -594,8 +590,7 @@ NameSplit splitName(const QList<Token>& run, const QSet<QString>& extraFirstName
       ++upperCount;
   if (upperCount > 0 && upperCount < nameWords) {
     QList<Token> upper, other;
-    bool upperFirst = run[0].upper;
-    // Particles go with the block they lead into.
+    // Particles in capitals go with the capitals ("LE GALL Anne").
     for (const Token& t : run)
       (t.upper ? upper : other).append(t);
     // Only a clean split of two blocks counts.
@@ -607,7 +602,6 @@ NameSplit splitName(const QList<Token>& run, const QSet<QString>& extraFirstName
       split.surname = joinTokens(upper);
       split.firstName = joinTokens(other);
       split.certain = true;
-      Q_UNUSED(upperFirst);
       return split;
     }
   }
