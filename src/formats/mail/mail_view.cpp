@@ -143,7 +143,12 @@ void WalkPart(GMimePart* part, Walk& walk) {
     }
     return;
   }
-  if (!attachment && mimeType == QLatin1String("text/plain") && !walk.haveText) {
+  if (!attachment && mimeType == QLatin1String("text/plain") && walk.haveText) {
+    // A second text part inline (a forwarded note): its text is kept for
+    // reading the mail; the view still lists it below as before.
+    bool cut = false;
+    walk.view->inlineTexts.append(PartText(part, &cut));
+  } else if (!attachment && mimeType == QLatin1String("text/plain") && !walk.haveText) {
     bool cut = false;
     walk.textBody = PartText(part, &cut);
     walk.haveText = true;
@@ -365,6 +370,8 @@ MailView RenderMail(const QByteArray& bytes) {
     walk.textBody = DecodeMimeText(bytes.left(MailLimits::kMaxBodyBytes), QByteArray());
   }
   view.damaged = view.damaged || damaged;
+  if (walk.haveText)
+    view.plainBody = walk.textBody;
 
   QString top = view.damaged ? QString::fromUtf8(kDamagedNote) : QString();
   top += HeaderBlock(view);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A part of the mail that its HTML body shows by "cid:" reference.
 struct MailResource {
@@ -29,6 +30,8 @@ struct MailView {
   QString subject;
 
   QString html;                           // the whole page
+  QString plainBody;                      // the text/plain body, when the mail has one
+  QStringList inlineTexts;                // further text/plain parts shown inline
   QHash<QString, MailResource> resources; // by Content-ID, without angle brackets
   QList<MailAttachment> attachments;      // in mail order
   bool damaged = false;                   // the parser met a truncated or malformed message
