@@ -467,7 +467,7 @@ void RtfReaderTest::headersAndFootersShownAroundTheBody() {
   const QByteArray png = TestPng(4, 3);
   const QByteArray rtf = "{\\rtf1{\\header\\pard Patiente : DUPONT Marie\\par{\\pict\\pngblip " +
                          png.toHex() + "}\\par}{\\footer\\pard Laboratoire Bio\\par}" +
-                         "{\\pict\\pngblip " + TestJpeg(2, 2).toHex() + "}Glyc\\'e9mie 0,9}";
+                         "{\\pict\\jpegblip " + TestJpeg(2, 2).toHex() + "}Glyc\\'e9mie 0,9}";
   QTextDocument doc;
   const RtfReadResult result = ReadRtf(rtf, &doc);
   ShowHeadersAndFooters(&doc, result);
