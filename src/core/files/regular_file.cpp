@@ -58,8 +58,8 @@ int OpenRegular(const QString& path, QString* reason) {
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    *reason = S_ISDIR(status.st_mode) ? QStringLiteral("C'est un dossier, pas un fichier.")
-                                      : kNotRegular;
+    *reason =
+        S_ISDIR(status.st_mode) ? QStringLiteral("C'est un dossier, pas un fichier.") : kNotRegular;
     ::close(fd);
     return -1;
   }

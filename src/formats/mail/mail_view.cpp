@@ -1,5 +1,7 @@
 #include "formats/mail/mail_view.h"
 
+#include "core/files/regular_file.h"
+
 #include "formats/mail/gmime_session.h"
 #include "formats/mail/mime_text.h"
 
@@ -214,15 +216,15 @@ void WalkPart(GMimePart* part, bool inRelated, Walk& walk) {
   const bool attachment = IsAttachment(object);
   const QString contentId = FromGChar(g_mime_object_get_content_id(object)).trimmed();
 
-  if (!attachment && (mimeType == QLatin1String("text/html") ||
-                      mimeType == QLatin1String("text/plain"))) {
+  if (!attachment &&
+      (mimeType == QLatin1String("text/html") || mimeType == QLatin1String("text/plain"))) {
     bool cut = false;
     const QString text = PartText(part, &cut);
     if (mimeType == QLatin1String("text/html")) {
-      walk.pieces.append({Piece::Kind::Html,
-                          cut ? text + QStringLiteral("<p><i>[… message trop long : la suite "
-                                                      "n'est pas affichée]</i></p>")
-                              : text});
+      walk.pieces.append(
+          {Piece::Kind::Html, cut ? text + QStringLiteral("<p><i>[… message trop long : la suite "
+                                                          "n'est pas affichée]</i></p>")
+                                  : text});
     } else {
       walk.pieces.append(
           {Piece::Kind::Text,
@@ -255,8 +257,8 @@ void WalkPart(GMimePart* part, bool inRelated, Walk& walk) {
   if (walk.extracted != nullptr && *walk.attachmentCount == walk.wanted) {
     walk.found = DecodedBytes(part, MailLimits::kMaxFileBytes, walk.extracted);
   }
-  AddAttachment(walk, MailAttachment{AttachmentName(part, mimeType), mimeType, DecodedSize(part),
-                                     0, QString()});
+  AddAttachment(walk, MailAttachment{AttachmentName(part, mimeType), mimeType, DecodedSize(part), 0,
+                                     QString()});
 }
 
 // The part of a multipart/alternative to show: the richest one we can read.
@@ -671,8 +673,8 @@ MailView RenderMail(const QByteArray& bytes) {
   } else {
     // Not even headers could be read: the bytes themselves are the best view.
     damaged = true;
-    walk.pieces.append({Piece::Kind::Text,
-                        DecodeMimeText(bytes.left(MailLimits::kMaxBodyBytes), QByteArray())});
+    walk.pieces.append(
+        {Piece::Kind::Text, DecodeMimeText(bytes.left(MailLimits::kMaxBodyBytes), QByteArray())});
   }
   view.damaged = view.damaged || damaged;
 
@@ -745,24 +747,25 @@ QString SafeAttachmentFileName(const QString& name, const QString& fallback) {
   }
   if (cleaned.toUtf8().size() > 200) {
     const QString extension = cleaned.section(QLatin1Char('.'), -1);
-    cleaned = cleaned.left(120) +
-              (extension.size() < 10 ? QLatin1Char('.') + extension : QString());
+    cleaned =
+        cleaned.left(120) + (extension.size() < 10 ? QLatin1Char('.') + extension : QString());
   }
   return cleaned.isEmpty() ? fallback : cleaned;
 }
 
 Result LoadMailFile(const QString& path, MailView& view) {
-  QFile file(path);
   const QFileInfo info(path);
-  if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+  // Only a regular file: a pipe named .eml would never end.
+  QByteArray bytes;
+  bool cut = false;
+  if (!ReadRegularFile(path, MailLimits::kMaxFileBytes, &bytes, &cut)) {
     return Result::failure(QStringLiteral("Impossible d'ouvrir le message « %1 ».").arg(path));
   }
-  if (info.size() > MailLimits::kMaxFileBytes) {
+  if (cut) {
     return Result::failure(
         QStringLiteral("Le message « %1 » est trop volumineux pour être affiché (%2).")
             .arg(path, FormatFileSize(info.size())));
   }
-  const QByteArray bytes = file.read(MailLimits::kMaxFileBytes);
   view = RenderMail(bytes);
   return Result::success();
 }

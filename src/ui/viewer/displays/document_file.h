@@ -17,8 +17,7 @@ inline Result CheckReadable(const QString& path) {
 }
 
 // Reads at most maxBytes of a document file; cut says whether it held more.
-inline Result ReadDocumentFile(const QString& path, QByteArray& bytes, qint64 maxBytes,
-                               bool* cut) {
+inline Result ReadDocumentFile(const QString& path, QByteArray& bytes, qint64 maxBytes, bool* cut) {
   return ReadRegularFile(path, maxBytes, &bytes, cut);
 }
 

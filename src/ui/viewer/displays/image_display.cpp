@@ -187,8 +187,8 @@ Result ImageDisplay::showPage(int page) {
             .arg(claimed.height()));
   QImage image = reader.read();
   if (image.isNull())
-    return Result::failure(QStringLiteral("Image illisible : %1\r%2")
-                               .arg(m_path, PictureErrorText(reader.error())));
+    return Result::failure(
+        QStringLiteral("Image illisible : %1\r%2").arg(m_path, PictureErrorText(reader.error())));
   m_page = page;
   m_image->setImage(image);
   applyMode();
