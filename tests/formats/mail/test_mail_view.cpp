@@ -35,8 +35,8 @@ void CheckInOrder(const QString& text, const QStringList& expected) {
   qsizetype from = 0;
   for (const QString& piece : expected) {
     const qsizetype at = text.indexOf(piece, from);
-    QVERIFY2(at >= 0, qPrintable(QStringLiteral("« %1 » missing or out of order in:\n%2")
-                                     .arg(piece, text)));
+    QVERIFY2(at >= 0,
+             qPrintable(QStringLiteral("« %1 » missing or out of order in:\n%2").arg(piece, text)));
     from = at + piece.size();
   }
 }
@@ -317,8 +317,9 @@ void TestMailView::loadMailFileReportsUnreadableFiles() {
 // Phones send text, photo, text; gateways add notices as further text parts.
 void TestMailView::everyInlineTextPartInOrder() {
   const MailView view = Render("text_picture_text.eml");
-  CheckInOrder(view.html, {"Bonjour, voici la page du carnet.", "<img src=\"cid:quorvane-inline-1\"",
-                           QString::fromUtf8("Envoyé de mon iPhone")});
+  CheckInOrder(view.html,
+               {"Bonjour, voici la page du carnet.", "<img src=\"cid:quorvane-inline-1\"",
+                QString::fromUtf8("Envoyé de mon iPhone")});
   CheckInOrder(VisibleText(view.html), {"Photo du carnet", "Bonjour, voici la page du carnet.",
                                         QString::fromUtf8("Envoyé de mon iPhone")});
   QCOMPARE(view.resources.value("quorvane-inline-1").mimeType, QString("image/png"));
@@ -374,8 +375,8 @@ void TestMailView::damagedOnlyWhenContentLost_data() {
   const QByteArray open = Fixture("no_closing_boundary.eml");
   QTest::newRow("closing boundary missing, nothing lost") << open << false << "courrier.pdf";
   QTest::newRow("cut inside a line") << open.left(open.size() - 6) << true << "Premier texte.";
-  QTest::newRow("cut inside base64, at a line end") << Fixture("truncated.eml") + "\r\n" << true
-                                                    << "Cliche :";
+  QTest::newRow("cut inside base64, at a line end") << Fixture("truncated.eml") + "\r\n"
+                                                    << true << "Cliche :";
   QTest::newRow("cut inside a text part")
       << QByteArray("Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
                     "Content-Type: text/plain\r\n\r\nune ligne enti")
@@ -419,7 +420,8 @@ void TestMailView::tooManyPartsSaysSo() {
 void TestMailView::safeAttachmentFileNames_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("safe");
-  QTest::newRow("ordinary") << QString::fromUtf8("résultat.pdf") << QString::fromUtf8("résultat.pdf");
+  QTest::newRow("ordinary") << QString::fromUtf8("résultat.pdf")
+                            << QString::fromUtf8("résultat.pdf");
   QTest::newRow("folders of a Unix path") << "../../etc/passwd"
                                           << "passwd";
   QTest::newRow("folders of a Windows path") << "C:\\Scans\\lettre.pdf"

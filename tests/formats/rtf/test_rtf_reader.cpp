@@ -139,8 +139,8 @@ void RtfReaderTest::text_data() {
                     "{\\shprslt{\\*\\do\\dobxcolumn{\\dptxbxtext Dr MARTIN}}}}apres}")
       << "Avant\nDr MARTIN\n12 rue des Lilas\napres" << true;
   QTest::newRow("shape text without a closing paragraph")
-      << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt Cachet}}}Texte}")
-      << "Cachet\nTexte" << true;
+      << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt Cachet}}}Texte}") << "Cachet\nTexte"
+      << true;
   QTest::newRow("old drawing object text box")
       << QByteArray("{\\rtf1 A{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext\\pard Adresse\\par}"
                     "\\dpx0\\dpy0}B}")
@@ -472,17 +472,23 @@ void RtfReaderTest::headersAndFootersShownAroundTheBody() {
   const RtfReadResult result = ReadRtf(rtf, &doc);
   ShowHeadersAndFooters(&doc, result);
   const QStringList lines = doc.toPlainText().remove(QChar::ObjectReplacementCharacter).split('\n');
-  const QStringList expected{QString::fromUtf8("En-tête"), "Patiente : DUPONT Marie", "",
-                             QString::fromUtf8("Glycémie 0,9"), "Pied de page",
-                             "Laboratoire Bio", ""};
+  const QStringList expected{QString::fromUtf8("En-tête"),
+                             "Patiente : DUPONT Marie",
+                             "",
+                             QString::fromUtf8("Glycémie 0,9"),
+                             "Pied de page",
+                             "Laboratoire Bio",
+                             ""};
   QCOMPARE(lines.mid(lines.indexOf(QString::fromUtf8("En-tête"))), expected);
   // The header's picture is its own, not the body's picture of the same rank.
   const QList<QTextImageFormat> images = ImagesOf(doc);
   QCOMPARE(images.size(), 2);
-  QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>().size(),
-           QSize(4, 3));
-  QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl(images[1].name())).value<QImage>().size(),
-           QSize(2, 2));
+  QCOMPARE(
+      doc.resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>().size(),
+      QSize(4, 3));
+  QCOMPARE(
+      doc.resource(QTextDocument::ImageResource, QUrl(images[1].name())).value<QImage>().size(),
+      QSize(2, 2));
   // Set apart: each sits in a shaded frame of its own.
   QTextCursor inHeader(&doc);
   inHeader.setPosition(doc.toPlainText().indexOf("DUPONT"));
@@ -503,9 +509,9 @@ void RtfReaderTest::headersAndFootersShownAroundTheBody() {
 void RtfReaderTest::metafilesWaitForARenderer() {
   const QByteArray wmf = QByteArray::fromHex("010009000003") + QByteArray(12, '\0');
   const QByteArray emf = QByteArray::fromHex("0100000058000000") + QByteArray(16, '\0');
-  const QByteArray rtf = "{\\rtf1 a{\\pict\\wmetafile8\\picw5080\\pich2540\\picwgoal1440\\pichgoal720 " +
-                         wmf.toHex() + "}b{\\pict\\emfblip\\picw2540\\pich2540 " + emf.toHex() +
-                         "}c}";
+  const QByteArray rtf =
+      "{\\rtf1 a{\\pict\\wmetafile8\\picw5080\\pich2540\\picwgoal1440\\pichgoal720 " + wmf.toHex() +
+      "}b{\\pict\\emfblip\\picw2540\\pich2540 " + emf.toHex() + "}c}";
   QTextDocument doc;
   const RtfReadResult result = ReadRtf(rtf, &doc);
   QCOMPARE(doc.toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("abc"));

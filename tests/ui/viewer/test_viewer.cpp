@@ -19,7 +19,6 @@
 #include <QScrollArea>
 #include <QTextCursor>
 
-#include <sys/stat.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QMediaPlayer>
@@ -32,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <sys/stat.h>
 
 using Action = Result (ViewerWindow::*)();
 Q_DECLARE_METATYPE(Action)
@@ -57,9 +57,14 @@ QByteArray multiPageTiff(const QList<QSize>& pages) {
     const quint32 data = ifd + 2 + entries * 12 + 4;
     const quint32 next = i + 1 < pages.size() ? data + pixels + (pixels & 1) : 0;
     u16(out, entries);
-    const quint32 tags[][3] = {{256, 3, quint32(size.width())}, {257, 3, quint32(size.height())},
-                               {258, 3, 8},  {259, 3, 1},  {262, 3, 1},
-                               {273, 4, data}, {278, 3, quint32(size.height())}, {279, 4, pixels}};
+    const quint32 tags[][3] = {{256, 3, quint32(size.width())},
+                               {257, 3, quint32(size.height())},
+                               {258, 3, 8},
+                               {259, 3, 1},
+                               {262, 3, 1},
+                               {273, 4, data},
+                               {278, 3, quint32(size.height())},
+                               {279, 4, pixels}};
     for (const auto& tag : tags) {
       u16(out, quint16(tag[0]));
       u16(out, quint16(tag[1]));
@@ -412,7 +417,8 @@ private slots:
     QStringList items;
     for (QAction* a : image->popup()->actions())
       items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, (QStringList{"Editer", "-", "Etirer", QString::fromUtf8("Taille réelle (100 %)")}));
+    QCOMPARE(items,
+             (QStringList{"Editer", "-", "Etirer", QString::fromUtf8("Taille réelle (100 %)")}));
     auto* stretch = image->popup()->findChild<QAction*>(QStringLiteral("chk_Stretch"));
     auto* realSize = image->popup()->findChild<QAction*>(QStringLiteral("chk_RealSize"));
     QVERIFY(!stretch->isChecked());
@@ -445,8 +451,8 @@ private slots:
     ViewerHarness h;
     ViewerWindow& viewer = h.make();
     viewer.show();
-    writeFile(h.path(QStringLiteral("fax.tif")), multiPageTiff({QSize(30, 20), QSize(20, 40),
-                                                                QSize(10, 10)}));
+    writeFile(h.path(QStringLiteral("fax.tif")),
+              multiPageTiff({QSize(30, 20), QSize(20, 40), QSize(10, 10)}));
     h.setDocument(QStringLiteral("fax.tif"));
     QVERIFY(viewer.showPicture().ok());
     ImageDisplay* image = viewer.imageDisplay();
@@ -484,7 +490,8 @@ private slots:
     QVERIFY(viewer.showPlainText().ok());
     const QTextDocument* text = viewer.richEdit()->document();
     for (QTextBlock b = text->begin(); b.isValid(); b = b.next())
-      QVERIFY2(b.charFormat().fontWeight() < QFont::Bold && QTextCursor(b).charFormat().fontWeight() < QFont::Bold,
+      QVERIFY2(b.charFormat().fontWeight() < QFont::Bold &&
+                   QTextCursor(b).charFormat().fontWeight() < QFont::Bold,
                qPrintable(b.text()));
     QVERIFY(viewer.richEdit()->currentCharFormat().fontWeight() < QFont::Bold);
   }
@@ -528,9 +535,8 @@ private slots:
     QDir().mkpath(QFileInfo(target).path());
     h.prompter.saveAnswers.enqueue(target);
     QVERIFY(web->saveAttachment(0).ok());
-    QCOMPARE(h.prompter.saveDialogs,
-             QStringList{QString::fromUtf8("Enregistrer la pièce jointe|") +
-                         h.path(QStringLiteral("resultat.pdf"))});
+    QCOMPARE(h.prompter.saveDialogs, QStringList{QString::fromUtf8("Enregistrer la pièce jointe|") +
+                                                 h.path(QStringLiteral("resultat.pdf"))});
     QFile saved(target);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), pdf);
@@ -542,7 +548,12 @@ private slots:
     QCOMPARE(menuItems().last(), QStringLiteral("Classer dans le dossier du patient"));
     QVERIFY(web->fileAttachment(0).ok());
     QCOMPARE(filed.size(), 1);
-    QCOMPARE(QFileInfo(filed[0]).fileName(), QStringLiteral("resultat.pdf"));
+    // A copy of its own, keeping the attachment's extension for the filed name.
+    QVERIFY2(QFileInfo(filed[0]).fileName().endsWith(QLatin1String(".pdf")), qPrintable(filed[0]));
+    QVERIFY(!h.shell->opens.contains(filed[0]));
+    QFile handed(filed[0]);
+    QVERIFY(handed.open(QIODevice::ReadOnly));
+    QCOMPARE(handed.readAll(), pdf);
     QVERIFY(h.prompter.errors.isEmpty());
   }
 
