@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QTextCharFormat>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextListFormat>
 

@@ -397,8 +397,7 @@ void RtfParser::startHeader(RtfHeaderKind kind) {
   auto document = std::make_unique<QTextDocument>();
   document->setUndoRedoEnabled(false);
   auto part = std::make_unique<Sink>(
-      document.get(),
-      QStringLiteral("rtfpict:part%1-").arg(m_result->headersFooters.size() + 1));
+      document.get(), QStringLiteral("rtfpict:part%1-").arg(m_result->headersFooters.size() + 1));
   part->ownDocument = std::move(document);
   m_sinks.push_back(std::move(part));
   g.ownsSink = true;
@@ -441,8 +440,8 @@ void RtfParser::word(const char* name, int param, bool hasParam) {
     return;
   const bool readDestination = id == W_pn || id == W_shppict || id == W_listtable ||
                                id == W_listoverridetable || id == W_fldrslt || id == W_result ||
-                               id == W_fldinst || id == W_shpinst || id == W_do ||
-                               id == W_shptxt || id == W_dptxbxtext;
+                               id == W_fldinst || id == W_shpinst || id == W_do || id == W_shptxt ||
+                               id == W_dptxbxtext;
   if (star && !readDestination) {
     // An optional destination we do not read is skipped with its content.
     flush();

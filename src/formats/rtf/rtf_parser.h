@@ -132,7 +132,8 @@ struct Sink {
   bool pendingBreak = false;
   qint64 pnList = 0; // the old-style list running in this part
   int pnKind = 0;
-  explicit Sink(QTextDocument* document, const QString& pictureNamePrefix = QStringLiteral("rtfpict:"))
+  explicit Sink(QTextDocument* document,
+                const QString& pictureNamePrefix = QStringLiteral("rtfpict:"))
       : builder(document, pictureNamePrefix) {}
 };
 

@@ -177,9 +177,9 @@ void RtfParser::endPicture() {
   }
   const int refusedBefore = m_budget.refused();
   const int reducedBefore = m_budget.reduced();
-  const QImage image = p.kind == Picture::Dib ? m_budget.decode(BmpFromDib(p.data), "BMP")
-                                              : m_budget.decode(p.data, p.kind == Picture::Png
-                                                                            ? QByteArray("PNG")
+  const QImage image = p.kind == Picture::Dib
+                           ? m_budget.decode(BmpFromDib(p.data), "BMP")
+                           : m_budget.decode(p.data, p.kind == Picture::Png ? QByteArray("PNG")
                                                                             : QByteArray("JPEG"));
   m_result->picturesLeftOut += m_budget.refused() - refusedBefore;
   m_result->picturesReduced += m_budget.reduced() - reducedBefore;
@@ -190,12 +190,8 @@ void RtfParser::endPicture() {
   // The goal size is in twips; without it the picture keeps its pixel size
   // (as announced, even when the allowance had it decoded smaller).
   const bool reduced = m_budget.reduced() != reducedBefore;
-  double width = p.goalw > 0                  ? p.goalw / 15.0
-                 : reduced && p.picw > 0      ? p.picw
-                                              : image.width();
-  double height = p.goalh > 0                 ? p.goalh / 15.0
-                  : reduced && p.pich > 0     ? p.pich
-                                              : image.height();
+  double width = p.goalw > 0 ? p.goalw / 15.0 : reduced && p.picw > 0 ? p.picw : image.width();
+  double height = p.goalh > 0 ? p.goalh / 15.0 : reduced && p.pich > 0 ? p.pich : image.height();
   width = qMin(width * sx, 4000.0);
   height = qMin(height * sy, 4000.0);
   flush();

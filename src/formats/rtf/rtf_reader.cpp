@@ -192,8 +192,7 @@ void Reader::readControl() {
 // The part a page shows at its top (or bottom): the first page's own when
 // the document uses one, else the ordinary one, else the right-hand one.
 const RtfHeaderFooter* PagePart(const RtfReadResult& result, RtfHeaderKind plainKind,
-                                RtfHeaderKind firstKind, RtfHeaderKind rightKind,
-                                bool firstPage) {
+                                RtfHeaderKind firstKind, RtfHeaderKind rightKind, bool firstPage) {
   const RtfHeaderFooter* plain = nullptr;
   const RtfHeaderFooter* right = nullptr;
   const RtfHeaderFooter* first = nullptr;
