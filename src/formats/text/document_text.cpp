@@ -188,8 +188,10 @@ DocumentText readByKind(const QString& path, const DocumentTextOptions& options)
       return out;
     }
     QStringList parts{view.subject};
-    parts << (view.plainBody.isEmpty() ? HtmlToPlainText(view.html) : view.plainBody);
-    parts << view.inlineTexts;
+    if (view.plainTexts.isEmpty())
+      parts << HtmlToPlainText(view.html);
+    else
+      parts << view.plainTexts;
     out.text = parts.join(QStringLiteral("\n\n"));
     return out;
   }

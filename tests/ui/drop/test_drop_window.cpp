@@ -246,10 +246,11 @@ void TestDropWindow::unknownFormatShowsTheMessage_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<QString>("message");
   const QString list =
-      QString::fromUtf8("\r\r=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,BMP,PNG,AVI");
+      QString::fromUtf8("\r\r=> Déposez du TXT,INI,HPM,HPR,RTF,DOC,DOCX,ODT,HTML,HTM,EML,PDF,JPG,"
+                        "JPEG,BMP,PNG,TIF,TIFF,AVI");
   QTest::newRow("no extension") << "notes" << QStringLiteral("Format  Inconnu") + list;
-  QTest::newRow("tif") << "scan.tif" << QStringLiteral("Format .TIF Inconnu") + list;
-  QTest::newRow("docx") << "lettre.Docx" << QStringLiteral("Format .DOCX Inconnu") + list;
+  QTest::newRow("xls") << "compta.xls" << QStringLiteral("Format .XLS Inconnu") + list;
+  QTest::newRow("odp") << "cours.Odp" << QStringLiteral("Format .ODP Inconnu") + list;
 }
 
 void TestDropWindow::unknownFormatShowsTheMessage() {
