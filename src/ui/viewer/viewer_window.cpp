@@ -1,7 +1,5 @@
 #include "ui/viewer/viewer_window.h"
 
-#include "platform/word/word_to_rtf.h"
-
 #include "core/files/safe_write.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/window_geometry.h"
@@ -135,9 +133,13 @@ void ViewerWindow::buildDocumentArea(QWidget* parent) {
 
   m_richPanel = new RichTextPanel(m_context.prompter, m_area);
   m_text = std::make_unique<TextDisplay>(*m_richPanel);
-  m_rtf = std::make_unique<RtfDisplay>(*m_richPanel);
-  auto html = std::make_unique<HtmlDisplay>(m_area);
+  auto rtf = std::make_unique<RtfDisplay>(*m_richPanel);
+  rtf->setMetafileRenderer(m_context.platform.metafiles);
+  m_rtf = std::move(rtf);
+  auto html =
+      std::make_unique<HtmlDisplay>(m_area, m_context.prompter, m_context.platform.shell.get());
   m_web = html->widget();
+  m_htmlDisplay = html.get();
   m_html = std::move(html);
   m_pdf = std::make_unique<PdfDisplay>(m_area);
   m_image = std::make_unique<ImageDisplay>(m_context.platform.shell.get(), m_area);
@@ -386,7 +388,9 @@ Result ViewerWindow::showPicture() {
 }
 
 Result ViewerWindow::showVideo() {
-  return showDisplay(*m_avi, {m_richPanel, m_web, m_pdf->widget(), m_image->widget()}, QString());
+  // Its own caption, so that the previous document's does not stay.
+  return showDisplay(*m_avi, {m_richPanel, m_web, m_pdf->widget(), m_image->widget()},
+                     QStringLiteral("VIDEO"));
 }
 
 Result ViewerWindow::printTo(QPrinter& printer) {

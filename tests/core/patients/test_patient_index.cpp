@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return runWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
   }
+  QStandardPaths::setTestModeEnabled(true);
   QCoreApplication app(argc, argv);
   TestPatientIndex test;
   return QTest::qExec(&test, argc, argv);

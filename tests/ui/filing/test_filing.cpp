@@ -1,4 +1,5 @@
 #include "road_fixture.h"
+#include "test_main.h"
 
 #include "core/filing/filing_guards.h"
 #include "core/patients/index_lock.h"
@@ -336,5 +337,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestFiling)
+QUORVANE_TEST_MAIN(TestFiling)
 #include "test_filing.moc"
