@@ -6,6 +6,7 @@
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_paths.h"
 #include "test_files.h"
+#include "test_main.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,5 +169,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestFailedReads)
+QUORVANE_GUILESS_TEST_MAIN(TestFailedReads)
 #include "test_failed_reads.moc"

@@ -8,6 +8,7 @@
 #include "core/settings/settings_file.h"
 #include "file_size_limit.h"
 #include "test_files.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -130,5 +131,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestFullDisk)
+QUORVANE_GUILESS_TEST_MAIN(TestFullDisk)
 #include "test_full_disk.moc"

@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return HoldIndexLock(QString::fromLocal8Bit(argv[2]));
   }
+  QStandardPaths::setTestModeEnabled(true);
   QCoreApplication app(argc, argv);
   TestLeftoverLocks test;
   return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 #include "core/files/leftovers.h"
 #include "test_files.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -56,5 +57,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestLeftovers)
+QUORVANE_GUILESS_TEST_MAIN(TestLeftovers)
 #include "test_leftovers.moc"

@@ -1,6 +1,7 @@
 #include "core/filing/filing_guards.h"
 #include "core/patients/patient_folder.h"
 #include "test_files.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -136,5 +137,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestFilingGuards)
+QUORVANE_GUILESS_TEST_MAIN(TestFilingGuards)
 #include "test_filing_guards.moc"
