@@ -12,26 +12,34 @@ PendingIndexRetry::PendingIndexRetry(AppContext& context, QObject* parent)
 
 void PendingIndexRetry::start() {
   m_timer.start();
-  retryNow();
+  // Entries an earlier session could not complete are said once at the
+  // start, so that none waits unseen.
+  if (const int waiting = retryNow(); waiting > 0)
+    m_context.prompter.balloon(
+        QStringLiteral("Index en attente"),
+        QStringLiteral("%1 entrée(s) d'index attendent encore de pouvoir être écrites (%2).")
+            .arg(waiting)
+            .arg(PendingIndexEntries(m_context.state.folders.settingsFile).path()));
 }
 
-void PendingIndexRetry::retryNow() {
+int PendingIndexRetry::retryNow() {
   const QString& settingsFile = m_context.state.folders.settingsFile;
   if (settingsFile.isEmpty())
-    return;
+    return 0;
   PendingIndexEntries pending(settingsFile);
   if (pending.isEmpty())
-    return;
+    return 0;
   const PendingIndexEntries::Completion done = pending.complete();
   if (!done.status) {
     if (done.status.error() != m_lastError)
       m_context.prompter.error(done.status.error());
     m_lastError = done.status.error();
-    return;
+    return done.stillPending;
   }
   m_lastError.clear();
   for (const IndexEntry& entry : done.written)
     m_context.prompter.balloon(QStringLiteral("Index mis à jour"),
                                QStringLiteral("L'entrée de « %1 » est écrite dans l'index de %2.")
                                    .arg(entry.newName, entry.folder));
+  return done.stillPending;
 }

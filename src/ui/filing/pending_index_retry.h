@@ -16,12 +16,14 @@ public:
 
   explicit PendingIndexRetry(AppContext& context, QObject* parent = nullptr);
 
-  // Starts the timer and makes a first attempt now.
+  // Starts the timer and makes a first attempt now; what still waits after
+  // it is said in a balloon.
   void start();
 
 public slots:
   // One attempt: writes what it can, keeps the rest for the next tick.
-  void retryNow();
+  // Returns how many entries still wait.
+  int retryNow();
 
 private:
   AppContext& m_context;

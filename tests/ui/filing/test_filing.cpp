@@ -307,16 +307,21 @@ private slots:
              qPrintable(f.prompter.messages.first()));
     QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
 
+    // The next start still finds the lock fresh: the entry waits, and says so.
     PendingIndexRetry retry(f.context);
     const qsizetype balloons = f.prompter.balloons.size();
-    retry.retryNow();
+    retry.start();
     QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
-    QCOMPARE(f.prompter.balloons.size(), balloons);
+    QCOMPARE(f.prompter.balloons.size(), balloons + 1);
+    QVERIFY2(f.prompter.balloons.last().text.startsWith("1 entrée(s) d'index attendent"),
+             qPrintable(f.prompter.balloons.last().text));
+    QCOMPARE(retry.retryNow(), 1);
+    QCOMPARE(f.prompter.balloons.size(), balloons + 1);
     QVERIFY(AgeFile(lock, 60));
-    retry.retryNow();
+    QCOMPARE(retry.retryNow(), 0);
     QCOMPARE(IniReadString("DOCUMENTS", "14/12/2024", "", folder + "/_INDEX.INI"),
              QStringLiteral("SCAN.PDF"));
-    QCOMPARE(f.prompter.balloons.size(), balloons + 1);
+    QCOMPARE(f.prompter.balloons.size(), balloons + 2);
     QVERIFY2(f.prompter.balloons.last().text.contains("SCAN.PDF"),
              qPrintable(f.prompter.balloons.last().text));
     QVERIFY(PendingIndexEntries(f.state.folders.settingsFile).isEmpty());
