@@ -2,9 +2,9 @@
 
 #include "platform/word/word_to_rtf.h"
 
+#include "core/lists/list_files.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/window_geometry.h"
-#include "core/text/windows1252.h"
 #include "platform/word/word_to_rtf.h"
 #include "ui/app_context.h"
 #include "ui/printing/print_lines.h"
@@ -30,8 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -434,18 +432,16 @@ void ViewerWindow::loadSettings() {
   }
   const QString& conf = m_context.state.folders.conf;
   if (!conf.isEmpty()) {
-    QFile file(conf + QStringLiteral("/PRENOMS.TXT"));
-    if (file.exists()) {
-      if (file.open(QIODevice::ReadOnly)) {
-        m_firstNames =
-            DecodeTextFile(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
-        while (!m_firstNames.isEmpty() && m_firstNames.last().isEmpty())
-          m_firstNames.removeLast();
-      } else {
-        // Never write back a list that could not be read: it would be lost.
-        m_firstNamesReadable = false;
-      }
+    // The list file is found whatever the case of its name, as a data folder
+    // copied from another machine may spell it.
+    ListFileRead names = ReadListFile(conf, QString::fromUtf16(ListFiles::Prenoms));
+    if (names.state == ListFileRead::State::Read) {
+      m_firstNames = std::move(names.lines);
+      while (!m_firstNames.isEmpty() && m_firstNames.last().isEmpty())
+        m_firstNames.removeLast();
     }
+    // Never write back a list that could not be read: it would be lost.
+    m_firstNamesReadable = names.state != ListFileRead::State::Unreadable;
   }
   m_richPanel->fillFontList();
 }
@@ -461,18 +457,6 @@ void ViewerWindow::listSubFolders() {
   m_subFolders = names;
 }
 
-namespace {
-Result writeList(const QString& path, const QStringList& lines) {
-  QSaveFile file(path);
-  QString text;
-  for (const QString& line : lines)
-    text += line + QStringLiteral("\r\n");
-  if (!file.open(QIODevice::WriteOnly) || file.write(EncodeTextFile(text)) < 0 || !file.commit())
-    return Result::failure(QStringLiteral("Impossible d'écrire dans %1").arg(path));
-  return Result::success();
-}
-} // namespace
-
 Result ViewerWindow::saveSettings() {
   const QString& ini = m_context.state.folders.settingsFile;
   if (!ini.isEmpty()) {
@@ -486,9 +470,12 @@ Result ViewerWindow::saveSettings() {
   const QString& conf = m_context.state.folders.conf;
   if (!conf.isEmpty()) {
     if (m_firstNamesReadable)
-      if (Result saved = writeList(conf + QStringLiteral("/PRENOMS.TXT"), m_firstNames); !saved)
+      if (Result saved = SaveListFile(conf, QString::fromUtf16(ListFiles::Prenoms), m_firstNames);
+          !saved)
         return saved;
-    if (Result saved = writeList(conf + QStringLiteral("/SOUS_DOSSIERS.TXT"), m_subFolders); !saved)
+    if (Result saved =
+            SaveListFile(conf, QString::fromUtf16(ListFiles::SousDossiers), m_subFolders);
+        !saved)
       return saved;
   }
   return Result::success();

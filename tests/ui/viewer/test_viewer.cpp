@@ -453,7 +453,47 @@ private slots:
     QVERIFY(!viewer.close());
     QVERIFY(viewer.isVisible());
     QCOMPARE(h.prompter.errors.size(), 1);
-    QVERIFY(h.prompter.errors.first().startsWith(QStringLiteral("Impossible d'écrire dans")));
+    QVERIFY2(h.prompter.errors.first().startsWith(QStringLiteral("Impossible d'écrire la liste")),
+             qPrintable(h.prompter.errors.first()));
+  }
+
+  // A data folder copied from another machine spells the list files its own
+  // way: they are read and written back under that spelling, never beside
+  // it. A first-name file that cannot be read is never overwritten.
+  void listFilesWhateverTheirCase_data() {
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("readable") << true;
+    QTest::newRow("unreadable") << false;
+  }
+  void listFilesWhateverTheirCase() {
+    QFETCH(bool, readable);
+    ViewerHarness h;
+    const QString conf = h.state.folders.conf;
+    writeFile(conf + QStringLiteral("/sous_dossiers.txt"), "@old\r\n");
+    if (readable)
+      writeFile(conf + QStringLiteral("/Prenoms.txt"), "ANNE\r\nMARIE\r\n");
+    else
+      QVERIFY(QDir(conf).mkdir(QStringLiteral("PRENOMS.TXT"))); // no file can be read there
+    ViewerWindow& viewer = h.make();
+    QCOMPARE(viewer.firstNames(), readable ? (QStringList{"ANNE", "MARIE"}) : QStringList{});
+    viewer.firstNames() << QStringLiteral("ZOE");
+    viewer.show();
+    QVERIFY(viewer.close());
+    QVERIFY(h.prompter.errors.isEmpty());
+    QStringList files = QDir(conf).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    files.sort();
+    QCOMPARE(files, readable ? (QStringList{"Prenoms.txt", "sous_dossiers.txt"})
+                             : (QStringList{"PRENOMS.TXT", "sous_dossiers.txt"}));
+    if (readable) {
+      QFile names(conf + QStringLiteral("/Prenoms.txt"));
+      QVERIFY(names.open(QIODevice::ReadOnly));
+      QCOMPARE(names.readAll(), QByteArray("ANNE\r\nMARIE\r\nZOE\r\n"));
+    } else {
+      QVERIFY(QFileInfo(conf + QStringLiteral("/PRENOMS.TXT")).isDir());
+    }
+    QFile subs(conf + QStringLiteral("/sous_dossiers.txt"));
+    QVERIFY(subs.open(QIODevice::ReadOnly));
+    QCOMPARE(subs.readAll(), QByteArray()); // rebuilt from the data folder, which has no "@" folder
   }
 
   void keysOfTheWindow() {
