@@ -21,8 +21,9 @@ QString stamp(const QDateTime& at) {
   return at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-Result writeKeys(const QString& index, const IdentityFields& fields, const AppState& state,
+Result writeKeys(const QString& folder, const QString& index, const IndexEntry& entry,
                  const QDateTime& now) {
+  const IdentityFields& fields = entry.identity;
   Result r = IniWriteString(kIdentite, QStringLiteral("NOM"), fields.surname, index);
   if (!r)
     return r;
@@ -43,17 +44,17 @@ Result writeKeys(const QString& index, const IdentityFields& fields, const AppSt
   r = IniWriteString(kFichier, QStringLiteral("DATE_MODIF"), stamp(now), index);
   if (!r)
     return r;
-  r = IniWriteString(kFichier, QStringLiteral("CHEMIN"), state.target.folder, index);
+  r = IniWriteString(kFichier, QStringLiteral("CHEMIN"), folder, index);
   if (!r)
     return r;
-  r = IniWriteString(kDocuments, QStringLiteral("TYPE_DERNIER"), state.document.prefix, index);
+  r = IniWriteString(kDocuments, QStringLiteral("TYPE_DERNIER"), entry.prefix, index);
   if (!r)
     return r;
   r = IniWriteString(kDocuments, QStringLiteral("LISTE_PREFIXES"), QString(), index);
   if (!r)
     return r;
   return IniWriteString(kDocuments, now.date().toString(QStringLiteral("dd/MM/yyyy")),
-                        state.document.newName, index);
+                        entry.documentName, index);
 }
 
 } // namespace
@@ -62,11 +63,32 @@ QString PatientIndexPath(const QString& patientFolder) {
   return patientFolder + QStringLiteral("/_INDEX.INI");
 }
 
+Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
+                         const QDateTime& now) {
+  if (!QFileInfo(patientFolder).isDir())
+    return Result::failure(QStringLiteral("CREATION DE L'INDEX IMPOSSIBLE\r\r"
+                                          "Le dossier =>\"%1\" n'existe pas !!!\r\r"
+                                          "Vérifiez le nom et le prénom")
+                               .arg(patientFolder));
+
+  const QString index = PatientIndexPath(patientFolder);
+  QLockFile lock(patientFolder + QStringLiteral("/.quorvane-index.lock"));
+  lock.setStaleLockTime(kStaleLockMs);
+  if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError)
+    return Result::failure(
+        QStringLiteral("L'index « %1 » est en cours d'écriture sur un autre poste.\r"
+                       "Réessayez dans un instant.")
+            .arg(index));
+  // A lock that cannot even be created (a read-only folder) is no reason to
+  // give up: the first key write then reports what is wrong.
+  return writeKeys(patientFolder, index, entry, now);
+}
+
 IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
                                   const Clock& clock) {
   IndexSaveOutcome out;
   out.dateText = fields.dateText;
-  if (state.target.folder.isEmpty()) {
+  if (state.target.isEmpty()) {
     const PatientFolderNaming naming =
         BuildPatientFolder(fields.surname, fields.firstName, fields.dateText, state.folders.data);
     out.dateText = naming.dateText;
@@ -74,32 +96,12 @@ IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
       out.status = naming.status;
       return out;
     }
-    state.target.folderName = naming.folderName;
-    state.target.folder = naming.folder;
+    state.target.pointAt(state.folders.data, naming.folderName);
   }
-  out.caption = state.target.folder;
-
-  if (!QFileInfo(state.target.folder).isDir()) {
-    out.folderMissing = true;
-    out.status = Result::failure(QStringLiteral("CREATION DE L'INDEX IMPOSSIBLE\r\r"
-                                                "Le dossier =>\"%1\" n'existe pas !!!\r\r"
-                                                "Vérifiez le nom et le prénom")
-                                     .arg(state.target.folder));
-    return out;
-  }
-
-  const QString index = PatientIndexPath(state.target.folder);
-  QLockFile lock(state.target.folder + QStringLiteral("/.quorvane-index.lock"));
-  lock.setStaleLockTime(kStaleLockMs);
-  if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError) {
-    out.status = Result::failure(
-        QStringLiteral("L'index « %1 » est en cours d'écriture sur un autre poste.\r"
-                       "Réessayez dans un instant.")
-            .arg(index));
-    return out;
-  }
-  // A lock that cannot even be created (a read-only folder) is no reason to
-  // give up: the first key write then reports what is wrong.
-  out.status = writeKeys(index, fields, state, clock.now());
+  const QString& folder = state.target.folder();
+  out.caption = folder;
+  out.folderMissing = !QFileInfo(folder).isDir();
+  out.status = WritePatientIndex(
+      folder, IndexEntry{fields, state.document.prefix, state.document.newName}, clock.now());
   return out;
 }

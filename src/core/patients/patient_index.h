@@ -13,6 +13,14 @@ struct IdentityFields {
   QString dateText;
 };
 
+// What a save records besides the identity: the prefix of the document filed
+// and the name it was filed under.
+struct IndexEntry {
+  IdentityFields identity;
+  QString prefix;
+  QString documentName;
+};
+
 struct IndexSaveOutcome {
   Result status = Result::success();
   bool folderMissing = false; // status holds the information text for that case
@@ -23,12 +31,17 @@ struct IndexSaveOutcome {
 // The index file of a patient folder.
 QString PatientIndexPath(const QString& patientFolder);
 
-// Writes the index _INDEX.INI of state.target.folder: the identity from the
-// fields, the first and latest save times, the folder's path, the document's
-// prefix and, under the day's date, the name it was filed under. When
-// target.folder is empty it is first built from the fields. Each key is
-// written by its own atomic open-change-save; a lock file around the whole
-// save keeps two workstations saving the same index at once from losing each
-// other's keys.
+// Writes the index _INDEX.INI of `patientFolder`: the identity, the first and
+// latest save times, the folder's path, the document's prefix and, under the
+// day's date, the name it was filed under. Each key is written by its own
+// atomic open-change-save; a lock file around the whole save keeps two
+// workstations saving the same index at once from losing each other's keys.
+// A folder that does not exist gets no index: the result says so.
+Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
+                         const QDateTime& now);
+
+// The index of the filing target, for the current document (its prefix and
+// new name), from the identity fields. When there is no target yet, the
+// target is first built from the fields.
 IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
                                   const Clock& clock);

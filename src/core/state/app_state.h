@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/patients/filing_target.h"
+
 #include <QString>
 
 // Where the current document lives: a file dropped or handed over, or the
@@ -28,13 +30,6 @@ struct FolderLayout {
   QString data;         // the patient folders
   QString conf;         // the choice-list files
   QString help;
-};
-
-// The patient folder a document is being filed into.
-struct FilingTarget {
-  QString folderName;
-  QString folder;
-  QString index;
 };
 
 // What was captured when the prefix dialog was last prepared; the identity

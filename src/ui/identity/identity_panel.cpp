@@ -101,10 +101,9 @@ Result IdentityPanel::buildPatientFolder() {
       ::BuildPatientFolder(m_surname->currentText(), m_firstName->currentText(),
                            m_birthDate->fieldText(), state.folders.data);
   m_birthDate->setFieldText(naming.dateText);
-  state.target.folderName = naming.folderName;
-  state.target.folder = naming.folder;
+  state.target.pointAt(state.folders.data, naming.folderName);
   if (m_hooks.showFolderStatus)
-    m_hooks.showFolderStatus(naming.status ? state.target.folder : naming.status.error());
+    m_hooks.showFolderStatus(naming.status ? state.target.folder() : naming.status.error());
   return naming.status;
 }
 

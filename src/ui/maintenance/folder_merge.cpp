@@ -1,6 +1,8 @@
 #include "ui/maintenance/folder_merge.h"
 
 #include "core/patients/merge_plan.h"
+#include "core/patients/patient_folder.h"
+#include "core/patients/patient_index.h"
 #include "platform/copy/folder_copy_process.h"
 #include "ui/app_context.h"
 #include "ui/maintenance/console_sink.h"
@@ -101,8 +103,8 @@ void FolderMergeController::runMerge(const DropResult& drop) {
     emit mergeEnded();
     return;
   }
-  const QString sourcePath = MergeFolderPath(m_context.state.folders.data, drop.source);
-  const QString targetPath = MergeFolderPath(m_context.state.folders.data, drop.target);
+  const QString sourcePath = PatientFolderPath(m_context.state.folders.data, drop.source);
+  const QString targetPath = PatientFolderPath(m_context.state.folders.data, drop.target);
   if (Result checked = CheckMergeFolders(sourcePath, targetPath); !checked) {
     prompter.message(checked.error());
     emit mergeEnded();
@@ -121,7 +123,7 @@ void FolderMergeController::runMerge(const DropResult& drop) {
 
   // The source's index must not reach the target: when it cannot go to the
   // trash, the copy would replace the target's index, so nothing is copied.
-  const QString index = MergeSourceIndexPath(sourcePath);
+  const QString index = PatientIndexPath(sourcePath);
   const QFileInfo indexInfo(index);
   if (indexInfo.exists() || indexInfo.isSymLink()) {
     if (Result trashed = m_context.platform.shell->moveToTrash(index); !trashed) {

@@ -272,7 +272,7 @@ QString PrefixDialog::prefixText() const {
 
 void PrefixDialog::prepare() {
   AppState& state = m_context.state;
-  m_title->setText(state.target.folder);
+  m_title->setText(state.target.folder());
   const NamePieces pieces = DefaultNamePieces(state.document.name, state.document.extension,
                                               state.document.prefix, m_context.clock.now());
   m_fileName->setText(pieces.stem);
@@ -368,7 +368,7 @@ void PrefixDialog::confirmName() {
   m_fileName->setText(proposed.stem);
 
   const std::optional<QString> answer = m_context.prompter.input(
-      QStringLiteral("Ranger la Fiche dans son Dossier ?"), state.target.folder, proposed.name);
+      QStringLiteral("Ranger la Fiche dans son Dossier ?"), state.target.folder(), proposed.name);
   if (!answer)
     return;
   // A name that would leave the patient folder is refused before anything
@@ -390,8 +390,9 @@ void PrefixDialog::confirmName() {
 void PrefixDialog::loadLists() {
   AppState& state = m_context.state;
   if (state.document.prefix.isEmpty())
-    state.document.prefix = IniReadString(
-        QStringLiteral("DOCUMENTS"), QStringLiteral("TYPE_DERNIER"), QString(), state.target.index);
+    state.document.prefix =
+        IniReadString(QStringLiteral("DOCUMENTS"), QStringLiteral("TYPE_DERNIER"), QString(),
+                      state.target.index());
   setPrefixText(state.document.prefix);
 
   for (int i = 0; i < 4; ++i) {

@@ -119,7 +119,7 @@ private slots:
     QVERIFY(!f.leftOpen);
     QVERIFY(f.prompter.all().isEmpty());
     QCOMPARE(ComboItems(f.folders()->history()), QStringList{"DUPONT MARIE"});
-    QCOMPARE(f.state.target.folder, f.data + "/DUPONT MARIE");
+    QCOMPARE(f.state.target.folder(), f.data + "/DUPONT MARIE");
     QVERIFY(QFile::exists(source));
     QCOMPARE(QDir(f.data + "/DUPONT MARIE").entryList(QDir::Files).size(), 0);
     QCOMPARE(f.viewerClosed, 0);
