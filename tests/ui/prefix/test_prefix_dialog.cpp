@@ -299,7 +299,8 @@ private slots:
     f.dialog->prepare();
     auto* picker = f.dialog->findChild<QDateTimeEdit*>("DateTimePicker1");
     picker->setDateTime(QDateTime(QDate(2010, 3, 15), QTime(14, 55, 8)));
-    f.dialog->stampFromPicker();
+    f.dialog->fileName()->clear();
+    QTest::mouseClick(picker, Qt::LeftButton); // a click on the picker itself
     QCOMPARE(f.dialog->fileName()->text(), QString("2010_03_15_14_55_08"));
   }
 };
