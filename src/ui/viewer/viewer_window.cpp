@@ -94,7 +94,7 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
 
   // Every key of the window passes here first, as the secretary's Esc habit
   // expects.
-  m_keys = new DescendantFilter(
+  new DescendantFilter(
       this, [this](QWidget* receiver, QEvent* event) { return routeKey(receiver, event); });
 
   // What the window needs from the settings, then the clipboard timer.

@@ -12,7 +12,6 @@
 
 struct AppContext;
 class AviDisplay;
-class DescendantFilter;
 class DocumentDisplay;
 class ImageDisplay;
 class PdfDisplay;
@@ -170,7 +169,6 @@ private:
   std::unique_ptr<ImageDisplay> m_image;
   std::unique_ptr<AviDisplay> m_avi;
   ViewerActions m_actions;
-  DescendantFilter* m_keys = nullptr;
   QPrinter m_printer;
   QStringList m_firstNames;
   bool m_firstNamesReadable = true;
