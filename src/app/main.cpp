@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/propose_command.h"
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
 #include "platform/instance/single_instance.h"
@@ -16,6 +17,9 @@ int main(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i)
     arguments << QString::fromLocal8Bit(argv[i]);
+  // The proposal for scripts runs before any window or display exists.
+  if (const ProposeCommand propose = ParseProposeCommand(arguments); propose.requested)
+    return RunProposeCommand(argc, argv, propose);
   const CommandLine commandLine = ParseCommandLine(arguments);
   if (commandLine.help || commandLine.version) {
     std::fputs(qPrintable((commandLine.help ? UsageText() : VersionText() + u'\n')), stdout);

@@ -10,10 +10,12 @@
 #include "ui/options/options_dialog.h"
 #include "ui/viewer/viewer_window.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 class TestStartSequence : public QObject {
@@ -130,5 +132,5 @@ void TestStartSequence::secondStartWithNothingSaysSo() {
   QVERIFY(start.state().document.path.isEmpty());
 }
 
-QTEST_MAIN(TestStartSequence)
+QUORVANE_TEST_MAIN(TestStartSequence)
 #include "test_start_sequence.moc"

@@ -1,4 +1,5 @@
 #include "../ui/filing/road_fixture.h"
+#include "test_main.h"
 
 #include "ui/widgets/sorted_lists.h"
 
@@ -168,5 +169,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestRoad)
+QUORVANE_TEST_MAIN(TestRoad)
 #include "test_road.moc"

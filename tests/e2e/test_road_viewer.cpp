@@ -1,4 +1,5 @@
 #include "../ui/filing/road_fixture.h"
+#include "test_main.h"
 
 #include "ui/filing/viewer_left_column.h"
 #include "ui/viewer/viewer_window.h"
@@ -111,5 +112,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestRoadViewer)
+QUORVANE_TEST_MAIN(TestRoadViewer)
 #include "test_road_viewer.moc"

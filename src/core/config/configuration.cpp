@@ -78,3 +78,9 @@ Result SaveConfiguration(const AppState& state, const ConfigWindowHooks& window)
       return r;
   return Result::success();
 }
+
+QString ConfiguredDataFolder() {
+  const QString ini = LocateSettingsFolder() + UserIniName();
+  const QString root = IniReadString(kFolders, QStringLiteral("ROOT"), DefaultRootFolder(), ini);
+  return IniReadString(kFolders, QStringLiteral("DATA"), DefaultRootFolders(root).data, ini);
+}

@@ -32,3 +32,8 @@ Result LoadConfiguration(AppState& state, const ConfigWindowHooks& window = {});
 // The configuration save into state.folders.settingsFile: geometry, [OPTIONS] AUTORUN, then
 // [DOSSIERS] ROOT, DATA, CONF, HELP. Stops at the first refused write.
 Result SaveConfiguration(const AppState& state, const ConfigWindowHooks& window = {});
+
+// The data folder the configuration names, read as the configuration load
+// reads it (the per-user file, defaults under $HOME/ROOT), without creating
+// any file or folder: for the command line, which must leave no trace.
+QString ConfiguredDataFolder();

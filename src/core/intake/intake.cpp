@@ -12,32 +12,50 @@ QString ExtensionOf(const QString& path) {
   return dot < 0 ? QString() : name.mid(dot);
 }
 
-DisplayKind ClassifyExtension(const QString& ext) {
-  struct Row {
-    QStringList extensions;
-    DisplayKind kind;
-  };
-  // Order matters only for reading: no extension sits in two rows.
-  static const Row table[] = {
+namespace {
+
+struct ClassificationRow {
+  QStringList extensions;
+  DisplayKind kind;
+};
+
+// Order matters only for reading: no extension sits in two rows. Word's
+// newer letters (.DOCX) and LibreOffice's (.ODT) go the way of .DOC; faxes
+// and scanners send .TIF pages.
+const QList<ClassificationRow>& ClassificationTable() {
+  static const QList<ClassificationRow> table = {
       {{".TXT", ".INI", ".HPM", ".HPR"}, DisplayKind::PlainText},
       {{".RTF"}, DisplayKind::RichText},
-      {{".DOC"}, DisplayKind::Word},
+      {{".DOC", ".DOCX", ".ODT"}, DisplayKind::Word},
       {{".HTML", ".HTM", ".EML"}, DisplayKind::WebPage},
       {{".PDF"}, DisplayKind::Pdf},
-      {{".JPG", ".JPEG", ".BMP", ".PNG"}, DisplayKind::Picture},
+      {{".JPG", ".JPEG", ".BMP", ".PNG", ".TIF", ".TIFF"}, DisplayKind::Picture},
       {{".AVI"}, DisplayKind::Video},
   };
-  for (const Row& row : table) {
+  return table;
+}
+
+} // namespace
+
+DisplayKind ClassifyExtension(const QString& ext) {
+  for (const ClassificationRow& row : ClassificationTable()) {
     if (row.extensions.contains(ext, Qt::CaseSensitive))
       return row.kind;
   }
   return DisplayKind::Unknown;
 }
 
+QString AcceptedKindsText() {
+  QStringList kinds;
+  for (const ClassificationRow& row : ClassificationTable())
+    for (const QString& extension : row.extensions)
+      kinds.append(extension.mid(1));
+  return kinds.join(QLatin1Char(','));
+}
+
 QString UnknownFormatMessage(const QString& extension) {
   return QStringLiteral("Format ") + extension + QStringLiteral(" Inconnu") +
-         QStringLiteral("\r\r") +
-         QStringLiteral("=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,BMP,PNG,AVI");
+         QStringLiteral("\r\r") + QStringLiteral("=> Déposez du ") + AcceptedKindsText();
 }
 
 QString DroppedCountMessage(int count) {

@@ -22,6 +22,9 @@ QString ExtensionOf(const QString& path);
 // Classification table: the upper-case extension compared exactly.
 DisplayKind ClassifyExtension(const QString& upperExtension);
 
+// Every extension the intake takes, without dots, comma-separated.
+QString AcceptedKindsText();
+
 // "Format .XYZ Inconnu" and the accepted list, after two carriage returns.
 QString UnknownFormatMessage(const QString& extension);
 

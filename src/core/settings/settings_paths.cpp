@@ -43,25 +43,26 @@ QString GetExeBaseName(bool upper) {
   return upper ? UpperAZ(name) : name;
 }
 
-QString SettingsFolder() {
+QString LocateSettingsFolder() {
   const QString override = qEnvironmentVariable("QUORVANE_CONFIG_DIR");
-  QString folder;
-  if (!override.isEmpty()) {
-    folder = override;
-  } else {
-    // A program installed by the package manager is never portable, even
-    // when root could write into /usr/bin: settings stay with the user.
-    const QString appFolder = QFileInfo(exePath()).absolutePath();
-    const bool systemInstall = appFolder.endsWith(QStringLiteral("/usr/bin")) ||
-                               appFolder.endsWith(QStringLiteral("/usr/local/bin")) ||
-                               appFolder == QStringLiteral("/bin");
-    if (!systemInstall && QFileInfo(appFolder).isWritable())
-      return withSlash(appFolder);
-    folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-             QStringLiteral("/quorvane");
-  }
+  if (!override.isEmpty())
+    return withSlash(override);
+  // A program installed by the package manager is never portable, even
+  // when root could write into /usr/bin: settings stay with the user.
+  const QString appFolder = QFileInfo(exePath()).absolutePath();
+  const bool systemInstall = appFolder.endsWith(QStringLiteral("/usr/bin")) ||
+                             appFolder.endsWith(QStringLiteral("/usr/local/bin")) ||
+                             appFolder == QStringLiteral("/bin");
+  if (!systemInstall && QFileInfo(appFolder).isWritable())
+    return withSlash(appFolder);
+  return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                   QStringLiteral("/quorvane"));
+}
+
+QString SettingsFolder() {
+  const QString folder = LocateSettingsFolder();
   QDir().mkpath(folder);
-  return withSlash(folder);
+  return folder;
 }
 
 QString CurrentUserName() {
@@ -78,6 +79,9 @@ QString DefaultIniPath() {
 }
 
 QString UserIniPath() {
-  return SettingsFolder() + GetExeBaseName(false) + QLatin1Char('@') + CurrentUserName() +
-         QStringLiteral(".INI");
+  return SettingsFolder() + UserIniName();
+}
+
+QString UserIniName() {
+  return GetExeBaseName(false) + QLatin1Char('@') + CurrentUserName() + QStringLiteral(".INI");
 }

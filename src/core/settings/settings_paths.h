@@ -12,5 +12,8 @@ QString UserIniPath();              // per-user file: <settings folder>/<exe>@<u
 // portable install), else $XDG_CONFIG_HOME/quorvane. The folder is created when missing. Trailing
 // '/'.
 QString SettingsFolder();
+// The same folder without creating it: for reading settings that may not exist.
+QString LocateSettingsFolder();
+QString UserIniName(); // <exe>@<user>.INI
 // The login name of the current user, empty when the system cannot tell.
 QString CurrentUserName();

@@ -127,9 +127,13 @@ void ViewerWindow::buildDocumentArea(QWidget* parent) {
 
   m_richPanel = new RichTextPanel(m_context.prompter, m_displays);
   m_text = std::make_unique<TextDisplay>(*m_richPanel);
-  m_rtf = std::make_unique<RtfDisplay>(*m_richPanel);
-  auto html = std::make_unique<HtmlDisplay>(m_displays);
+  auto rtf = std::make_unique<RtfDisplay>(*m_richPanel);
+  rtf->setMetafileRenderer(m_context.platform.metafiles);
+  m_rtf = std::move(rtf);
+  auto html =
+      std::make_unique<HtmlDisplay>(m_displays, m_context.prompter, m_context.platform.shell.get());
   m_web = html->widget();
+  m_htmlDisplay = html.get();
   m_html = std::move(html);
   m_pdf = std::make_unique<PdfDisplay>(m_displays);
   m_image = std::make_unique<ImageDisplay>(m_context.platform.shell.get(), m_displays);
@@ -145,7 +149,9 @@ void ViewerWindow::buildDocumentArea(QWidget* parent) {
   m_pages[DisplayKind::WebPage] = {m_html.get(), QStringLiteral("PAGE WEB"), false};
   m_pages[DisplayKind::Pdf] = {m_pdf.get(), QStringLiteral("PDF"), false};
   m_pages[DisplayKind::Picture] = {m_image.get(), QStringLiteral("IMAGE"), false};
-  m_pages[DisplayKind::Video] = {m_avi.get(), QString(), false}; // the caption stays
+  // A clip has a caption of its own, so that the previous document's does
+  // not stay.
+  m_pages[DisplayKind::Video] = {m_avi.get(), QStringLiteral("VIDEO"), false};
 
   m_memo = new QPlainTextEdit(m_captionPanel);
   m_memo->setObjectName(QStringLiteral("Memo1"));

@@ -13,6 +13,7 @@
 struct AppContext;
 class AviDisplay;
 class DocumentDisplay;
+class HtmlDisplay;
 class ImageDisplay;
 class PdfDisplay;
 class QAction;
@@ -76,6 +77,7 @@ public:
   PdfDisplay* pdfDisplay() const { return m_pdf.get(); }
   ImageDisplay* imageDisplay() const { return m_image.get(); }
   AviDisplay* aviDisplay() const { return m_avi.get(); }
+  HtmlDisplay* webDisplay() const { return m_htmlDisplay; }
   QPlainTextEdit* memo() const { return m_memo; }
   // The console strip Memo1 of a folder merge: shown when the copy starts,
   // one line per line of its output (kept until the program ends), hidden
@@ -165,6 +167,7 @@ private:
   std::unique_ptr<DocumentDisplay> m_text;
   std::unique_ptr<DocumentDisplay> m_rtf;
   std::unique_ptr<DocumentDisplay> m_html;
+  HtmlDisplay* m_htmlDisplay = nullptr;
   std::unique_ptr<PdfDisplay> m_pdf;
   std::unique_ptr<ImageDisplay> m_image;
   std::unique_ptr<AviDisplay> m_avi;

@@ -3,10 +3,12 @@
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_paths.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -214,5 +216,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestConfiguration)
+QUORVANE_GUILESS_TEST_MAIN(TestConfiguration)
 #include "test_configuration.moc"

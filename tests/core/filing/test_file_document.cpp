@@ -1,6 +1,7 @@
 #include "core/filing/file_document.h"
 #include "core/settings/settings_file.h"
 #include "test_files.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -291,5 +292,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestFileDocument)
+QUORVANE_GUILESS_TEST_MAIN(TestFileDocument)
 #include "test_file_document.moc"

@@ -1,5 +1,7 @@
 #include "core/intake/intake.h"
 
+#include "test_main.h"
+
 #include <QTest>
 
 Q_DECLARE_METATYPE(DisplayKind)
@@ -43,8 +45,10 @@ void TestIntake::classification_data() {
       {"/s/a.bmp", DisplayKind::Picture, ".BMP"},
       {"/s/a.PnG", DisplayKind::Picture, ".PNG"},
       {"/s/a.avi", DisplayKind::Video, ".AVI"},
-      {"/s/a.tif", DisplayKind::Unknown, ".TIF"},
-      {"/s/a.docx", DisplayKind::Unknown, ".DOCX"},
+      {"/s/a.tif", DisplayKind::Picture, ".TIF"},
+      {"/s/a.Tiff", DisplayKind::Picture, ".TIFF"},
+      {"/s/a.docx", DisplayKind::Word, ".DOCX"},
+      {"/s/a.odt", DisplayKind::Word, ".ODT"},
       {"/s/a.xls", DisplayKind::Unknown, ".XLS"},
       {"/s/noext", DisplayKind::Unknown, ""},
       {"/s.d/noext", DisplayKind::Unknown, ""},
@@ -120,10 +124,13 @@ void TestIntake::dropOfSeveralPathsKeepsTheFirst() {
 
 void TestIntake::unknownFormatMessage() {
   QCOMPARE(UnknownFormatMessage(QString()),
-           QString::fromUtf8("Format  Inconnu\r\r=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,"
-                             "BMP,PNG,AVI"));
-  QVERIFY(UnknownFormatMessage(QStringLiteral(".TIF"))
-              .startsWith(QStringLiteral("Format .TIF Inconnu\r\r")));
+           QString::fromUtf8("Format  Inconnu\r\r=> Déposez du TXT,INI,HPM,HPR,RTF,DOC,DOCX,ODT,"
+                             "HTML,HTM,EML,PDF,JPG,JPEG,BMP,PNG,TIF,TIFF,AVI"));
+  QVERIFY(UnknownFormatMessage(QStringLiteral(".XLS"))
+              .startsWith(QStringLiteral("Format .XLS Inconnu\r\r")));
+  // Every kind the intake takes is named, and nothing else.
+  for (const QString& kind : AcceptedKindsText().split(','))
+    QVERIFY2(ClassifyExtension(QLatin1Char('.') + kind) != DisplayKind::Unknown, qPrintable(kind));
 }
 
 void TestIntake::pasteName() {
@@ -167,5 +174,5 @@ void TestIntake::blankPaste() {
   QCOMPARE(IsBlankPaste(text), blank);
 }
 
-QTEST_GUILESS_MAIN(TestIntake)
+QUORVANE_GUILESS_TEST_MAIN(TestIntake)
 #include "test_intake.moc"

@@ -2,9 +2,11 @@
 #include "core/patients/folder_search.h"
 #include "core/patients/patient_folder.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <unistd.h>
@@ -317,5 +319,5 @@ void TestPatientFolder::patternsAgainstReference() {
   }
 }
 
-QTEST_GUILESS_MAIN(TestPatientFolder)
+QUORVANE_GUILESS_TEST_MAIN(TestPatientFolder)
 #include "test_patient_folder.moc"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return runWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
   }
+  QStandardPaths::setTestModeEnabled(true);
   QCoreApplication app(argc, argv);
   TestPatientIndex test;
   return QTest::qExec(&test, argc, argv);

@@ -4,8 +4,10 @@
 #include "core/settings/window_geometry.h"
 #include "test_paths.h"
 
+#include "test_main.h"
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -406,5 +408,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestIni)
+QUORVANE_GUILESS_TEST_MAIN(TestIni)
 #include "test_ini.moc"

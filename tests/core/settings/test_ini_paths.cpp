@@ -1,9 +1,11 @@
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_paths.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 class TestIniPaths : public QObject {
@@ -44,5 +46,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestIniPaths)
+QUORVANE_GUILESS_TEST_MAIN(TestIniPaths)
 #include "test_ini_paths.moc"

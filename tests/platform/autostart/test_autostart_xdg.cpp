@@ -1,9 +1,11 @@
 #include "platform/autostart/autostart_xdg.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -163,5 +165,5 @@ private:
   QString m_entry;
 };
 
-QTEST_GUILESS_MAIN(TestAutostartXdg)
+QUORVANE_GUILESS_TEST_MAIN(TestAutostartXdg)
 #include "test_autostart_xdg.moc"

@@ -1,12 +1,14 @@
-#include "platform/desktop/desktopwindows_x11.h"
+#include "platform/desktop/desktop_windows_x11.h"
 #include "platform/desktop/folder_window_rule.h"
 
+#include "test_main.h"
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -211,5 +213,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopWindows)
+QUORVANE_GUILESS_TEST_MAIN(TestDesktopWindows)
 #include "test_desktop_windows.moc"

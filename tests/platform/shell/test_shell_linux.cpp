@@ -1,12 +1,14 @@
-#include "platform/desktop/desktopwindows_x11.h"
+#include "platform/desktop/desktop_windows_x11.h"
 #include "platform/platform_services.h"
 #include "platform/shell/shell_linux.h"
 #include "recording_platform.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -288,5 +290,5 @@ private:
   QString m_root;
 };
 
-QTEST_GUILESS_MAIN(TestShellLinux)
+QUORVANE_GUILESS_TEST_MAIN(TestShellLinux)
 #include "test_shell_linux.moc"

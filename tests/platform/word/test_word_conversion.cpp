@@ -4,12 +4,14 @@
 #include "platform/word/libreoffice_word_converter.h"
 #include "recording_platform.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <unistd.h>
@@ -264,5 +266,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestWordConversion)
+QUORVANE_GUILESS_TEST_MAIN(TestWordConversion)
 #include "test_word_conversion.moc"

@@ -10,6 +10,7 @@
 #include "ui/tray/tray_icon.h"
 #include "ui/viewer/viewer_window.h"
 
+#include "test_main.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QTextEdit>
 
@@ -246,10 +248,11 @@ void TestDropWindow::unknownFormatShowsTheMessage_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<QString>("message");
   const QString list =
-      QString::fromUtf8("\r\r=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,BMP,PNG,AVI");
+      QString::fromUtf8("\r\r=> Déposez du TXT,INI,HPM,HPR,RTF,DOC,DOCX,ODT,HTML,HTM,EML,PDF,JPG,"
+                        "JPEG,BMP,PNG,TIF,TIFF,AVI");
   QTest::newRow("no extension") << "notes" << QStringLiteral("Format  Inconnu") + list;
-  QTest::newRow("tif") << "scan.tif" << QStringLiteral("Format .TIF Inconnu") + list;
-  QTest::newRow("docx") << "lettre.Docx" << QStringLiteral("Format .DOCX Inconnu") + list;
+  QTest::newRow("xls") << "compta.xls" << QStringLiteral("Format .XLS Inconnu") + list;
+  QTest::newRow("odp") << "cours.Odp" << QStringLiteral("Format .ODP Inconnu") + list;
 }
 
 void TestDropWindow::unknownFormatShowsTheMessage() {
@@ -561,5 +564,5 @@ void TestDropWindow::reinitDeletesTheSettingsAndEnds() {
   QCOMPARE(quit.count(), 1);
 }
 
-QTEST_MAIN(TestDropWindow)
+QUORVANE_TEST_MAIN(TestDropWindow)
 #include "test_drop_window.moc"

@@ -1,4 +1,5 @@
 #include "road_fixture.h"
+#include "test_main.h"
 
 #include "ui/widgets/sorted_lists.h"
 
@@ -236,5 +237,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestFiling)
+QUORVANE_TEST_MAIN(TestFiling)
 #include "test_filing.moc"

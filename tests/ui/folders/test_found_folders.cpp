@@ -1,4 +1,5 @@
 #include "../filing/road_fixture.h"
+#include "test_main.h"
 
 #include "ui/widgets/sorted_lists.h"
 
@@ -138,5 +139,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestFoundFolders)
+QUORVANE_TEST_MAIN(TestFoundFolders)
 #include "test_found_folders.moc"

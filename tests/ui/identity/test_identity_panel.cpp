@@ -1,4 +1,5 @@
 #include "../filing/road_fixture.h"
+#include "test_main.h"
 
 #include "ui/widgets/sorted_lists.h"
 
@@ -352,5 +353,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestIdentityPanel)
+QUORVANE_TEST_MAIN(TestIdentityPanel)
 #include "test_identity_panel.moc"

@@ -11,6 +11,7 @@
 #include "ui/maintenance/folder_merge.h"
 #include "ui/maintenance/merge_drop_bar.h"
 
+#include "test_main.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <memory>
@@ -568,5 +570,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestFolderMaintenance)
+QUORVANE_TEST_MAIN(TestFolderMaintenance)
 #include "test_folder_maintenance.moc"

@@ -9,6 +9,7 @@
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/viewer/viewer_window.h"
 
+#include "test_main.h"
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <memory>
@@ -124,5 +126,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestViewerMerge)
+QUORVANE_TEST_MAIN(TestViewerMerge)
 #include "test_viewer_merge.moc"

@@ -8,11 +8,13 @@
 #include "ui/options/options_dialog.h"
 #include "ui/tray/tray_icon.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
 #include <QTest>
 
 namespace {
@@ -172,5 +174,5 @@ void TestOptionsDialog::failedApplyShowsTheError() {
   QCOMPARE(reloads, 0);
 }
 
-QTEST_MAIN(TestOptionsDialog)
+QUORVANE_TEST_MAIN(TestOptionsDialog)
 #include "test_options_dialog.moc"

@@ -1,4 +1,5 @@
 #include "../filing/road_fixture.h"
+#include "test_main.h"
 
 #include "core/lists/list_files.h"
 #include "core/settings/settings_file.h"
@@ -305,5 +306,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestPrefixDialog)
+QUORVANE_TEST_MAIN(TestPrefixDialog)
 #include "test_prefix_dialog.moc"

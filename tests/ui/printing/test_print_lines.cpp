@@ -4,11 +4,13 @@
 #include "core/settings/settings_paths.h"
 #include "ui/printing/print_lines.h"
 
+#include "test_main.h"
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
 #include <QTest>
 #include <QTextEdit>
 
@@ -197,5 +199,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestPrintLines)
+QUORVANE_TEST_MAIN(TestPrintLines)
 #include "test_print_lines.moc"

@@ -3,6 +3,7 @@
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 
+#include "test_main.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -235,5 +237,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestRichText)
+QUORVANE_TEST_MAIN(TestRichText)
 #include "test_rich_text.moc"

@@ -9,7 +9,17 @@
 #include "ui/viewer/displays/pdf_text_view.h"
 #include "ui/web/safe_text_browser.h"
 
+#include "test_main.h"
+#include "test_paths.h"
+#include "ui/viewer/displays/document_file.h"
+#include "ui/viewer/displays/rich_displays.h"
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTextCursor>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMediaPlayer>
@@ -20,12 +30,61 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+
 #include <QTest>
 #include <QTextBlock>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(DisplayKind)
 
 namespace {
+// An uncompressed grey TIFF holding one page per size, each page a flat shade.
+QByteArray multiPageTiff(const QList<QSize>& pages) {
+  QByteArray out("II*\0", 4);
+  auto u16 = [](QByteArray& b, quint16 v) {
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+  };
+  auto u32 = [&u16](QByteArray& b, quint32 v) {
+    u16(b, quint16(v & 0xFFFF));
+    u16(b, quint16(v >> 16));
+  };
+  u32(out, 8);
+  for (int i = 0; i < pages.size(); ++i) {
+    const QSize size = pages[i];
+    const quint32 pixels = quint32(size.width() * size.height());
+    const quint32 ifd = quint32(out.size());
+    const quint32 entries = 8;
+    const quint32 data = ifd + 2 + entries * 12 + 4;
+    const quint32 next = i + 1 < pages.size() ? data + pixels + (pixels & 1) : 0;
+    u16(out, entries);
+    const quint32 tags[][3] = {{256, 3, quint32(size.width())},
+                               {257, 3, quint32(size.height())},
+                               {258, 3, 8},
+                               {259, 3, 1},
+                               {262, 3, 1},
+                               {273, 4, data},
+                               {278, 3, quint32(size.height())},
+                               {279, 4, pixels}};
+    for (const auto& tag : tags) {
+      u16(out, quint16(tag[0]));
+      u16(out, quint16(tag[1]));
+      u32(out, 1);
+      if (tag[1] == 3) {
+        u16(out, quint16(tag[2]));
+        u16(out, 0);
+      } else {
+        u32(out, tag[2]);
+      }
+    }
+    u32(out, next);
+    out.append(QByteArray(int(pixels), char(40 + 60 * i)));
+    if (pixels & 1)
+      out.append('\0');
+  }
+  return out;
+}
+
 const QStringList kDisplays = {QStringLiteral("Panel_RTF"), QStringLiteral("WebBrowser1"),
                                QStringLiteral("AcroPDF1"), QStringLiteral("Panel_image"),
                                QStringLiteral("JvAnimate1")};
@@ -57,6 +116,8 @@ void makeFixture(ViewerHarness& h, const QString& name) {
     stripes(64, 48).save(path);
   else if (ext == QLatin1String("avi"))
     writeFile(path, mjpegAvi(64, 48, 10, 10));
+  else if (ext == QLatin1String("tif"))
+    writeFile(path, multiPageTiff({QSize(8, 6), QSize(6, 8)}));
 }
 } // namespace
 
@@ -87,9 +148,10 @@ private slots:
                          << "Panel_image";
     QTest::newRow("bmp") << "echo.bmp" << DisplayKind::Picture << "IMAGE"
                          << "Panel_image";
-    // A clip leaves the caption as the previous display set it.
-    QTest::newRow("avi") << "clip.avi" << DisplayKind::Video << "Aperçu"
+    QTest::newRow("avi") << "clip.avi" << DisplayKind::Video << "VIDEO"
                          << "JvAnimate1";
+    QTest::newRow("tif") << "fax.tif" << DisplayKind::Picture << "IMAGE"
+                         << "Panel_image";
   }
   void eachActionShowsItsDisplay() {
     QFETCH(QString, file);
@@ -319,28 +381,200 @@ private slots:
     QVERIFY(view->pageRectInViewport(0).width() > before * 1.2);
   }
 
-  void imagePopupStartsStretchedAndUnchecked() {
+  // A scanned letter is never distorted: fitted at its proportions unless
+  // "Etirer" is ticked; at its real size the scroll bars reach all of it.
+  void imageModes() {
     ViewerHarness h;
     ViewerWindow& viewer = h.make();
-    makeFixture(h, QStringLiteral("echo.png"));
-    h.setDocument(QStringLiteral("echo.png"));
+    viewer.resize(900, 700);
+    viewer.show();
+    stripes(1600, 400).save(h.path(QStringLiteral("large.png")));
+    h.setDocument(QStringLiteral("large.png"));
     QVERIFY(viewer.showDocument(DisplayKind::Picture).ok());
+    QApplication::processEvents();
     ImageDisplay* image = viewer.imageDisplay();
-    auto* stretch = image->popup()->findChild<QAction*>(QStringLiteral("chk_Stretch"));
-    QVERIFY(stretch);
     QStringList items;
     for (QAction* a : image->popup()->actions())
       items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, (QStringList{"Editer", "-", "Etirer"}));
-    QVERIFY(image->imageView()->stretch());
+    QCOMPARE(items,
+             (QStringList{"Editer", "-", "Etirer", QString::fromUtf8("Taille réelle (100 %)")}));
+    auto* stretch = image->popup()->findChild<QAction*>(QStringLiteral("chk_Stretch"));
+    auto* realSize = image->popup()->findChild<QAction*>(QStringLiteral("chk_RealSize"));
     QVERIFY(!stretch->isChecked());
-    stretch->trigger(); // the first click changes nothing visible
-    QVERIFY(stretch->isChecked());
-    QVERIFY(image->imageView()->stretch());
+    QCOMPARE(image->imageView()->mode(), ImageView::Mode::Fit);
+    const QRect fitted = image->imageView()->pictureRect();
+    QVERIFY(fitted.width() <= image->imageView()->width());
+    QVERIFY(qAbs(fitted.width() - 4 * fitted.height()) <= 4); // 1600 × 400 keeps its shape
+    QVERIFY(image->scrollArea()->horizontalScrollBar()->maximum() == 0);
+
     stretch->trigger();
-    QVERIFY(!image->imageView()->stretch());
+    QCOMPARE(image->imageView()->mode(), ImageView::Mode::Stretch);
+    QCOMPARE(image->imageView()->pictureRect(), image->imageView()->rect());
+    stretch->trigger();
+    QCOMPARE(image->imageView()->mode(), ImageView::Mode::Fit);
+
+    realSize->trigger();
+    QApplication::processEvents();
+    QCOMPARE(image->imageView()->mode(), ImageView::Mode::RealSize);
+    QCOMPARE(image->imageView()->size(), QSize(1600, 400));
+    QVERIFY(image->scrollArea()->horizontalScrollBar()->maximum() > 0);
+    stretch->trigger(); // one or the other
+    QVERIFY(!realSize->isChecked());
+
     image->popup()->findChild<QAction*>(QStringLiteral("Editer"))->trigger();
     QCOMPARE(h.shell->opens, QStringList{h.state.document.path});
+  }
+
+  // Faxes and scanners send several pages in one TIFF.
+  void tiffPageByPage() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    viewer.show();
+    writeFile(h.path(QStringLiteral("fax.tif")),
+              multiPageTiff({QSize(30, 20), QSize(20, 40), QSize(10, 10)}));
+    h.setDocument(QStringLiteral("fax.tif"));
+    QVERIFY(viewer.showDocument(DisplayKind::Picture).ok());
+    ImageDisplay* image = viewer.imageDisplay();
+    QCOMPARE(image->pageCount(), 3);
+    QCOMPARE(image->imageView()->image().size(), QSize(30, 20));
+    auto* next = viewer.findChild<QAbstractButton*>(QStringLiteral("PageSuivante"));
+    auto* label = viewer.findChild<QLabel*>(QStringLiteral("NumeroPage"));
+    QVERIFY(next && next->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("Page 1 / 3"));
+    next->click();
+    QCOMPARE(image->imageView()->image().size(), QSize(20, 40));
+    next->click();
+    QCOMPARE(label->text(), QStringLiteral("Page 3 / 3"));
+    QVERIFY(!next->isEnabled());
+    // A one-page picture shows no page bar.
+    makeFixture(h, QStringLiteral("echo.png"));
+    h.setDocument(QStringLiteral("echo.png"));
+    QVERIFY(viewer.showDocument(DisplayKind::Picture).ok());
+    QVERIFY(!next->isVisible());
+  }
+
+  // Nothing of the previous document stays: bold of a letter does not leak
+  // into the next text, nor its caption into a clip.
+  void everyDisplayStartsClean() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    viewer.show();
+    writeFile(h.path(QStringLiteral("gras.rtf")), "{\\rtf1 debut {\\b GRAS");
+    h.setDocument(QStringLiteral("gras.rtf"));
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
+    viewer.richEdit()->moveCursor(QTextCursor::End);
+    QVERIFY(viewer.richEdit()->currentCharFormat().fontWeight() >= QFont::Bold);
+    makeFixture(h, QStringLiteral("note.txt"));
+    h.setDocument(QStringLiteral("note.txt"));
+    QVERIFY(viewer.showDocument(DisplayKind::PlainText).ok());
+    const QTextDocument* text = viewer.richEdit()->document();
+    for (QTextBlock b = text->begin(); b.isValid(); b = b.next())
+      QVERIFY2(b.charFormat().fontWeight() < QFont::Bold &&
+                   QTextCursor(b).charFormat().fontWeight() < QFont::Bold,
+               qPrintable(b.text()));
+    QVERIFY(viewer.richEdit()->currentCharFormat().fontWeight() < QFont::Bold);
+  }
+
+  // The forwarded lab result can be opened, saved and filed on its own.
+  void mailAttachmentsOpenSaveAndFile() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    QVERIFY(QFile::copy(testDataPath(QStringLiteral("mail/forwarded.eml")),
+                        h.path(QStringLiteral("mail.eml"))));
+    h.setDocument(QStringLiteral("mail.eml"));
+    QVERIFY(viewer.showDocument(DisplayKind::WebPage).ok());
+    HtmlDisplay* web = viewer.webDisplay();
+    const QByteArray pdf("%PDF-1.4\n% resultat\n%%EOF\n");
+    auto menuItems = [web] {
+      QStringList items;
+      for (QAction* a : web->attachmentMenu(0)->actions())
+        items << a->text();
+      return items;
+    };
+    QCOMPARE(menuItems(), (QStringList{"Ouvrir", QString::fromUtf8("Enregistrer sous…")}));
+    QVERIFY(!web->attachmentMenu(7));
+
+    // Opened from a private copy, never from beside the mail.
+    QVERIFY(web->openAttachment(0).ok());
+    QCOMPARE(h.shell->opens.size(), 1);
+    const QString copy = h.shell->opens[0];
+    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("resultat.pdf"));
+    QVERIFY(!copy.startsWith(h.path(QString())));
+    QCOMPARE(QFileInfo(QFileInfo(copy).path()).permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QFile opened(copy);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(opened.readAll(), pdf);
+    // Opened twice, the first copy stays as the desktop program has it.
+    QVERIFY(web->openAttachment(0).ok());
+    QVERIFY(h.shell->opens[1] != copy);
+
+    const QString target = h.path(QStringLiteral("saved/resultat-dupont.pdf"));
+    QDir().mkpath(QFileInfo(target).path());
+    h.prompter.saveAnswers.enqueue(target);
+    QVERIFY(web->saveAttachment(0).ok());
+    QCOMPARE(h.prompter.saveDialogs, QStringList{QString::fromUtf8("Enregistrer la pièce jointe|") +
+                                                 h.path(QStringLiteral("resultat.pdf"))});
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), pdf);
+    h.prompter.saveAnswers.enqueue(std::nullopt); // cancelled: nothing written, no error
+    QVERIFY(web->saveAttachment(0).ok());
+
+    QStringList filed;
+    web->setAttachmentFiler([&filed](const QString& file) { filed << file; });
+    QCOMPARE(menuItems().last(), QStringLiteral("Classer dans le dossier du patient"));
+    QVERIFY(web->fileAttachment(0).ok());
+    QCOMPARE(filed.size(), 1);
+    // A copy of its own, keeping the attachment's extension for the filed name.
+    QVERIFY2(QFileInfo(filed[0]).fileName().endsWith(QLatin1String(".pdf")), qPrintable(filed[0]));
+    QVERIFY(!h.shell->opens.contains(filed[0]));
+    QFile handed(filed[0]);
+    QVERIFY(handed.open(QIODevice::ReadOnly));
+    QCOMPARE(handed.readAll(), pdf);
+    QVERIFY(h.prompter.errors.isEmpty());
+  }
+
+  // A pipe or a device named like a document is refused at once, never read;
+  // a huge text is shown in part, with a note.
+  void hostileTextFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+  }
+  void hostileTextFiles() {
+    QFETCH(QString, kind);
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    const QString path = h.path(QStringLiteral("piege.txt"));
+    if (kind == QLatin1String("fifo"))
+      QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+      QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    h.setDocument(QStringLiteral("piege.txt"));
+    for (DisplayKind kind : {DisplayKind::PlainText, DisplayKind::RichText}) {
+      const Result shown = viewer.showDocument(kind);
+      QVERIFY(!shown.ok());
+      QVERIFY2(shown.error().contains(QString::fromUtf8("pas un fichier ordinaire")),
+               qPrintable(shown.error()));
+    }
+  }
+  void hugeTextIsShownInPart() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    QFile big(h.path(QStringLiteral("journal.txt")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    const QByteArray line = QByteArray(99, 'x') + '\n';
+    for (qint64 written = 0; written < kMaxShownTextBytes + 1024 * 1024; written += line.size())
+      big.write(line);
+    big.close();
+    h.setDocument(QStringLiteral("journal.txt"));
+    QVERIFY(viewer.showDocument(DisplayKind::PlainText).ok());
+    const QString shown = viewer.richEdit()->toPlainText();
+    QVERIFY(shown.size() <= kMaxShownTextBytes + 1000);
+    QVERIFY2(shown.endsWith(QString::fromUtf8("Le fichier lui-même est intact.]")),
+             qPrintable(shown.right(200)));
   }
 
   void mainMenuHasEveryItem() {
@@ -521,5 +755,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestViewer)
+QUORVANE_TEST_MAIN(TestViewer)
 #include "test_viewer.moc"

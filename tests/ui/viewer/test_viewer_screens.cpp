@@ -4,10 +4,12 @@
 
 #include "ui/viewer/displays/avi_display.h"
 
+#include "test_main.h"
 #include <QApplication>
 #include <QMediaPlayer>
 #include <QScreen>
 #include <QSet>
+
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -167,5 +169,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestViewerScreens)
+QUORVANE_TEST_MAIN(TestViewerScreens)
 #include "test_viewer_screens.moc"

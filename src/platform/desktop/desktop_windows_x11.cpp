@@ -1,4 +1,4 @@
-#include "platform/desktop/desktopwindows_x11.h"
+#include "platform/desktop/desktop_windows_x11.h"
 
 #include "platform/desktop/folder_window_rule.h"
 
