@@ -73,7 +73,7 @@ void BM_FilingChecks(benchmark::State& state) {
   const QByteArray filed = QFile::encodeName(patient + QStringLiteral("/SCAN.PDF"));
   writeFile(QFile::decodeName(inbox), QByteArray(4096, 's'));
   AppState app;
-  app.target.folder = patient;
+  app.target.pointAt(folders.data, QStringLiteral("DUPONT MARIE 01-02-1985"));
   app.document.prefix = QStringLiteral("ECHO");
   app.document.newName = QStringLiteral("SCAN.PDF");
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
@@ -82,7 +82,8 @@ void BM_FilingChecks(benchmark::State& state) {
   double checks = 0, filings = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    const Result checked = CheckFilingTarget(folders, patient, QStringLiteral("SCAN.PDF"));
+    const Result checked =
+        CheckFilingTarget(folders.data, folders.dataIdentity, patient, QStringLiteral("SCAN.PDF"));
     const auto t1 = Clock::now();
     // The filing's file work, then the document back for the next iteration
     // (the way back is not timed).
@@ -111,7 +112,7 @@ void BM_IndexSave(benchmark::State& state) {
   const QByteArray bare = QFile::encodeName(root.filePath(QStringLiteral("bare.ini")));
   const QString perKey = root.filePath(QStringLiteral("per-key.ini"));
   AppState app;
-  app.target.folder = folder;
+  app.target.pointAt(root.path(), QStringLiteral("DUPONT MARIE 01-02-1985"));
   app.document.prefix = QStringLiteral("ECHO");
   app.document.newName = QStringLiteral("2024-12-14 ECHO.PDF");
   const IdentityFields fields{QStringLiteral("DUPONT"), QStringLiteral("MARIE"),

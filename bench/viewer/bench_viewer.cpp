@@ -87,7 +87,7 @@ Fixtures& fixtures() {
   return f;
 }
 
-void run(benchmark::State& state, const QString& file, Result (ViewerWindow::*action)(),
+void run(benchmark::State& state, const QString& file, DisplayKind kind,
          QWidget* (*front)(ViewerWindow&)) {
   Fixtures& f = fixtures();
   double lastMs = 0;
@@ -98,7 +98,7 @@ void run(benchmark::State& state, const QString& file, Result (ViewerWindow::*ac
     f.h.setDocument(file);
     QElapsedTimer timer;
     timer.start();
-    const Result result = (f.viewer->*action)();
+    const Result result = f.viewer->showDocument(kind);
     if (!result) {
       state.SkipWithError(qPrintable(result.error()));
       return;
@@ -115,15 +115,15 @@ void run(benchmark::State& state, const QString& file, Result (ViewerWindow::*ac
 }
 
 void BM_Rtf1MB(benchmark::State& state) {
-  run(state, QStringLiteral("big.rtf"), &ViewerWindow::showRichText,
+  run(state, QStringLiteral("big.rtf"), DisplayKind::RichText,
       [](ViewerWindow& v) -> QWidget* { return v.richEdit()->viewport(); });
 }
 void BM_Pdf50Pages(benchmark::State& state) {
-  run(state, QStringLiteral("long.pdf"), &ViewerWindow::showPdf,
+  run(state, QStringLiteral("long.pdf"), DisplayKind::Pdf,
       [](ViewerWindow& v) -> QWidget* { return v.pdfDisplay()->view()->viewport(); });
 }
 void BM_Jpeg4000x3000(benchmark::State& state) {
-  run(state, QStringLiteral("photo.jpg"), &ViewerWindow::showPicture,
+  run(state, QStringLiteral("photo.jpg"), DisplayKind::Picture,
       [](ViewerWindow& v) -> QWidget* { return v.findChild<QWidget*>(QStringLiteral("Image1")); });
 }
 } // namespace

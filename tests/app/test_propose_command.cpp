@@ -1,10 +1,10 @@
 #include "core/settings/settings_paths.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include "test_main.h"
 
 #include <QTest>
 

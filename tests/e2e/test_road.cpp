@@ -45,7 +45,7 @@ private slots:
     QTest::keyClick(f.firstNameBox(), Qt::Key_Tab);
     QTest::keyClicks(f.birthDateField(), "01.02.1985");
     QTest::keyClick(f.birthDateField(), Qt::Key_Tab);
-    QCOMPARE(f.state.target.folderName, QString("DUPONT MARIE 01-02-1985"));
+    QCOMPARE(f.state.target.folderName(), QString("DUPONT MARIE 01-02-1985"));
 
     f.prompter.inputAnswers.enqueue(QString("SCAN-0001_ECHO.PDF"));
     f.answerDialog("echo");

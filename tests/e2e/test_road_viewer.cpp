@@ -45,7 +45,7 @@ private slots:
     Harness h;
     RoadFixture& f = h.f;
     QCOMPARE(h.column->identity()->firstNames(), (QStringList{"ANNE", "MARIE"}));
-    QVERIFY(h.viewer->menuAction("Get_NOM")->isEnabled());
+    QVERIFY(h.viewer->actions().captureSurname->isEnabled());
     QCOMPARE(h.viewer->findChildren<QPushButton*>("btn_Cancel").size(), 1);
     QCOMPARE(h.column->identity()->timer(), h.viewer->timer());
 
@@ -95,12 +95,12 @@ private slots:
     cursor.setPosition(3);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
     h.viewer->richEdit()->setTextCursor(cursor);
-    h.viewer->menuAction("Get_NOM")->trigger();
+    h.viewer->actions().captureSurname->trigger();
     QCOMPARE(h.surnameBox()->currentText(), QString("Martin"));
-    h.viewer->menuAction("get_PREFIX")->trigger();
+    h.viewer->actions().capturePrefix->trigger();
     QCOMPARE(f.dialog->prefixText(), QString("Martin"));
     QCOMPARE(f.state.document.prefix, QString("Martin"));
-    h.viewer->menuAction("PREFIXES_EDIT")->trigger();
+    h.viewer->actions().editPrefixes->trigger();
     QCOMPARE(f.shell->opens, QStringList{f.conf + "/PREFIXES.TXT"});
 
     // Esc: the light off, the timer stopped, the name entry restarted.

@@ -69,6 +69,36 @@ private:
   int m_fd;
 };
 
+// A file of its own beside `target`, to be renamed into place; `temp` receives
+// its name. -1 with errno set when none can be made.
+int openBeside(const QString& target, QByteArray& temp) {
+  const QFileInfo targetInfo(target);
+  temp = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
+                           targetInfo.fileName() + QStringLiteral(".quorvane-XXXXXX"));
+  return mkostemp(temp.data(), O_CLOEXEC);
+}
+
+// Writes every byte, going on after interruptions. 0 or an errno value.
+int writeAll(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t put = write(fd, data + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    done += size_t(put);
+  }
+  return 0;
+}
+
+// Makes a new name in `folder` durable before anything relies on it.
+void syncFolder(const QString& folder) {
+  Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0)
+    fsync(dir.get());
+}
+
 // Copies `source` next to `target` under a temporary name and renames it into
 // place. The temporary file is removed on every failure.
 Result copyAcross(const QString& source, const QString& target) {
@@ -86,9 +116,8 @@ Result copyAcross(const QString& source, const QString& target) {
             .arg(source));
 
   const QFileInfo targetInfo(target);
-  QByteArray temp = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
-                                      targetInfo.fileName() + QStringLiteral(".quorvane-XXXXXX"));
-  Fd out(mkostemp(temp.data(), O_CLOEXEC));
+  QByteArray temp;
+  Fd out(openBeside(target, temp));
   if (out.get() < 0)
     return failure(QStringLiteral("Impossible d'écrire dans le dossier"), targetInfo.absolutePath(),
                    errno);
@@ -111,15 +140,8 @@ Result copyAcross(const QString& source, const QString& target) {
     }
     if (got == 0)
       break;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(out.get(), buffer.get() + done, size_t(got - done));
-      if (put < 0) {
-        if (errno == EINTR)
-          continue;
-        return abandon(QStringLiteral("Copie interrompue vers"), errno);
-      }
-      done += put;
-    }
+    if (const int error = writeAll(out.get(), buffer.get(), size_t(got)); error != 0)
+      return abandon(QStringLiteral("Copie interrompue vers"), error);
     copied += got;
   }
 
@@ -144,10 +166,7 @@ Result copyAcross(const QString& source, const QString& target) {
     return failure(QStringLiteral("Impossible de mettre en place"), target, error);
   }
   // Make the new name durable before the only other copy goes away.
-  Fd dir(::open(QFile::encodeName(targetInfo.absolutePath()).constData(),
-                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0)
-    fsync(dir.get());
+  syncFolder(targetInfo.absolutePath());
 
   if (unlink(src.constData()) != 0)
     return Result::failure(
@@ -186,6 +205,33 @@ Result MoveDocument(const QString& source, const QString& target) {
   if (error == EXDEV)
     return copyAcross(source, target);
   return failure(QStringLiteral("Impossible de déplacer le document vers"), target, error);
+}
+
+Result WriteNewDocument(const QString& target, const QByteArray& bytes) {
+  if (target.isEmpty())
+    return Result::failure(QStringLiteral("Aucun fichier à écrire."));
+  const QString folder = QFileInfo(target).absolutePath();
+  QByteArray temp;
+  Fd out(openBeside(target, temp));
+  if (out.get() < 0)
+    return failure(QStringLiteral("Impossible d'écrire dans le dossier"), folder, errno);
+  auto abandon = [&](const QString& what, int error) {
+    out.close();
+    unlink(temp.constData());
+    return failure(what, target, error);
+  };
+  if (const int error = writeAll(out.get(), bytes.constData(), size_t(bytes.size())); error != 0)
+    return abandon(QStringLiteral("Écriture interrompue de"), error);
+  if (fsync(out.get()) != 0 || out.close() != 0)
+    return abandon(QStringLiteral("Fichier non enregistré sur le disque :"), errno);
+  if (const int error = renameNoReplace(temp, QFile::encodeName(target)); error != 0) {
+    unlink(temp.constData());
+    if (error == EEXIST)
+      return targetExists(target);
+    return failure(QStringLiteral("Impossible de mettre en place"), target, error);
+  }
+  syncFolder(folder);
+  return Result::success();
 }
 
 qint64 FileSizeOf(const QString& path) {

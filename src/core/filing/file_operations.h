@@ -12,6 +12,11 @@
 // the source stays as it was and no partial target is left behind.
 Result MoveDocument(const QString& source, const QString& target);
 
+// Writes a new document at `target` without ever replacing an existing file:
+// the bytes go to a temporary name beside it, are flushed to disk, and are
+// then renamed into place. Whatever fails, no partial target is left behind.
+Result WriteNewDocument(const QString& target, const QByteArray& bytes);
+
 // Size in bytes of the file or folder at `path`; 0 when there is none.
 qint64 FileSizeOf(const QString& path);
 

@@ -41,8 +41,7 @@ void RecordDataFolderIdentity(FolderLayout& folders) {
   known = identify(folders.data);
 }
 
-Result CheckDataFolder(FolderLayout& folders) {
-  const QString& data = folders.data;
+Result CheckDataFolder(const QString& data, const DataFolderIdentity& firstFound) {
   if (data.trimmed().isEmpty())
     return Result::failure(
         QStringLiteral("Aucun dossier des données n'est défini : rien n'a été classé.\r"
@@ -54,12 +53,9 @@ Result CheckDataFolder(FolderLayout& folders) {
                        "déconnecté ?) : rien n'a été classé.\rRétablissez l'accès au dossier, "
                        "puis recommencez.")
             .arg(data));
-  DataFolderIdentity& known = folders.dataIdentity;
-  if (known.path != data || !known.found) {
-    known = now;
+  if (firstFound.path != data || !firstFound.found)
     return Result::success();
-  }
-  if (known.device != now.device || known.inode != now.inode)
+  if (firstFound.device != now.device || firstFound.inode != now.inode)
     return Result::failure(
         QStringLiteral("Le dossier des données %1 n'est plus celui que Quorvane a trouvé à son "
                        "ouverture (partage réseau déconnecté, autre disque ?) : rien n'a été "
@@ -97,17 +93,17 @@ Result CheckNameLength(const QString& folder, const QString& name, const QString
                              .arg(limit));
 }
 
-Result CheckFilingTarget(FolderLayout& folders, const QString& patientFolder,
-                         const QString& fileName) {
-  if (Result r = CheckDataFolder(folders); !r)
+Result CheckFilingTarget(const QString& dataFolder, const DataFolderIdentity& firstFound,
+                         const QString& patientFolder, const QString& fileName) {
+  if (Result r = CheckDataFolder(dataFolder, firstFound); !r)
     return r;
   const QFileInfo folder(patientFolder);
   if (Result r = CheckNameLength(folder.absolutePath(), folder.fileName(),
                                  QStringLiteral("Le nom du dossier"));
       !r)
     return r;
-  if (Result r = CheckFolderInsideData(folders.data, patientFolder); !r)
+  if (Result r = CheckFolderInsideData(dataFolder, patientFolder); !r)
     return r;
-  const QString where = folder.isDir() ? patientFolder : folders.data;
+  const QString where = folder.isDir() ? patientFolder : dataFolder;
   return CheckNameLength(where, fileName, QStringLiteral("Le nom du document"));
 }

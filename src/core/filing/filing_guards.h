@@ -16,9 +16,9 @@
 void RecordDataFolderIdentity(FolderLayout& folders);
 
 // The data folder is set, exists, and is the folder first found under its
-// path: same device, same inode. A data folder missing when the program
-// started is identified the first time it is found.
-Result CheckDataFolder(FolderLayout& folders);
+// path: same device, same inode. Without an identity for this path (a data
+// folder missing when the program started), that it exists is enough.
+Result CheckDataFolder(const QString& dataFolder, const DataFolderIdentity& firstFound);
 
 // The real path of `folder` (links resolved) lies inside the real path of the
 // data folder. A folder that does not exist yet is judged by its parent.
@@ -31,5 +31,5 @@ Result CheckNameLength(const QString& folder, const QString& name, const QString
 // The whole check before a document goes into `patientFolder` as `fileName`:
 // the data folder, the folder's and the file's name lengths, and where the
 // folder really lies.
-Result CheckFilingTarget(FolderLayout& folders, const QString& patientFolder,
-                         const QString& fileName);
+Result CheckFilingTarget(const QString& dataFolder, const DataFolderIdentity& firstFound,
+                         const QString& patientFolder, const QString& fileName);

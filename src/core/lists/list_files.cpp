@@ -20,14 +20,21 @@ QString ResolveListFile(const QString& folder, const QString& fileName) {
   return exact;
 }
 
-std::optional<QStringList> LoadListFile(const QString& folder, const QString& fileName) {
+ListFileRead ReadListFile(const QString& folder, const QString& fileName) {
+  ListFileRead read;
   if (folder.isEmpty())
-    return std::nullopt;
+    return read;
   QFile file(ResolveListFile(folder, fileName));
-  if (!file.exists() || !file.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  const QString text = DecodeTextFile(file.readAll());
-  QStringList lines;
+  if (!file.exists())
+    return read;
+  read.state = ListFileRead::State::Unreadable;
+  if (!file.open(QIODevice::ReadOnly))
+    return read;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return read;
+  const QString text = DecodeTextFile(bytes);
+  QStringList& lines = read.lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
@@ -40,7 +47,15 @@ std::optional<QStringList> LoadListFile(const QString& folder, const QString& fi
   }
   if (start < text.size())
     lines.append(text.mid(start));
-  return lines;
+  read.state = ListFileRead::State::Read;
+  return read;
+}
+
+std::optional<QStringList> LoadListFile(const QString& folder, const QString& fileName) {
+  ListFileRead read = ReadListFile(folder, fileName);
+  if (read.state != ListFileRead::State::Read)
+    return std::nullopt;
+  return std::move(read.lines);
 }
 
 Result SaveListFile(const QString& folder, const QString& fileName, const QStringList& lines) {

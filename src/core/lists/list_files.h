@@ -26,9 +26,21 @@ inline constexpr char16_t SousDossiers[] = u"SOUS_DOSSIERS.TXT";
 // in the spelling given, for a new file.
 QString ResolveListFile(const QString& folder, const QString& fileName);
 
-// The lines of a list file, empty lines and duplicates included; CR, LF and
-// CR LF all end a line. Nothing when the file does not exist or cannot be
-// read, so that the caller keeps the list it has.
+// What reading a list file found. A file that is there but cannot be read
+// must not be written back from the list kept meanwhile: its entries would
+// be lost.
+struct ListFileRead {
+  enum class State { Missing, Read, Unreadable };
+  State state = State::Missing;
+  QStringList lines; // empty lines and duplicates included
+};
+
+// Reads a list file, found whatever the case of its name; CR, LF and CR LF
+// all end a line.
+ListFileRead ReadListFile(const QString& folder, const QString& fileName);
+
+// The lines of a list file, as ReadListFile reads them. Nothing when the file
+// does not exist or cannot be read, so that the caller keeps the list it has.
 std::optional<QStringList> LoadListFile(const QString& folder, const QString& fileName);
 
 // Writes the lines, each followed by CR LF, in Windows-1252 (UTF-8 with a BOM

@@ -93,14 +93,6 @@ QString DeleteSourceQuestion(const QString& sourcePath) {
          QStringLiteral(" ?");
 }
 
-QString MergeFolderPath(const QString& dataFolder, const QString& folderName) {
-  return dataFolder + QLatin1Char('/') + folderName;
-}
-
-QString MergeSourceIndexPath(const QString& sourcePath) {
-  return sourcePath + QStringLiteral("/_INDEX.INI");
-}
-
 Result CheckMergeFolders(const QString& sourcePath, const QString& targetPath) {
   const QFileInfo source(sourcePath);
   const QFileInfo target(targetPath);

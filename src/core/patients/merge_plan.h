@@ -32,13 +32,6 @@ QString MergeConfirmationText(const QString& sourceName, const QString& targetNa
 // The second question, naming the source folder's path upper-cased (a-z).
 QString DeleteSourceQuestion(const QString& sourcePath);
 
-// A patient folder of the data folder, from a name of the list.
-QString MergeFolderPath(const QString& dataFolder, const QString& folderName);
-
-// The source's index. The copy leaves it out, so that it can never replace
-// the target's own; it goes to the trash only once the copy has succeeded.
-QString MergeSourceIndexPath(const QString& sourcePath);
-
 // Refuses, before anything is touched, a merge that cannot end well: a
 // folder merged into itself (also through a link), a source or target that is
 // no longer a folder, or one that is a symbolic link (its documents would be

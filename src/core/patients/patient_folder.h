@@ -17,8 +17,10 @@ QDate ParseFieldDate(const QString& text);
 // the data folder and a name never doubles the separator.
 QString CollapseDoubledSeparators(const QString& path);
 
-// The folder of a patient folder name picked in the found-folders list:
-// the data folder, "//" and the name, doubled separators collapsed.
+// The one join of the data folder and a patient folder's name: the data
+// folder, "//" and the name, doubled separators collapsed. Every path of a
+// patient folder is made here, whether built from the identity or picked in
+// the found-folders list.
 QString PatientFolderPath(const QString& dataFolder, const QString& folderName);
 
 // Refuses a text that would take a path outside its folder once it becomes a

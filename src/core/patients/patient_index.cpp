@@ -23,20 +23,21 @@ QString dayKey(const QDateTime& at) {
   return at.date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-void setAllKeys(IniText& ini, const IndexEntry& entry) {
-  ini.setValue(kIdentite, QStringLiteral("NOM"), entry.fields.surname);
-  ini.setValue(kIdentite, QStringLiteral("PRENOM"), entry.fields.firstName);
-  const QDate born = ParseFieldDate(entry.fields.dateText);
+void setAllKeys(IniText& ini, const DatedIndexEntry& dated) {
+  const IndexEntry& entry = dated.entry;
+  ini.setValue(kIdentite, QStringLiteral("NOM"), entry.identity.surname);
+  ini.setValue(kIdentite, QStringLiteral("PRENOM"), entry.identity.firstName);
+  const QDate born = ParseFieldDate(entry.identity.dateText);
   if (born.isValid() && born > QDate(1899, 12, 31))
     ini.setValue(kIdentite, QStringLiteral("DATE_NAISS"),
                  born.toString(QStringLiteral("dd/MM/yyyy")));
   if (ini.value(kFichier, QStringLiteral("DATE_CREATION")).isEmpty())
-    ini.setValue(kFichier, QStringLiteral("DATE_CREATION"), stamp(entry.at));
-  ini.setValue(kFichier, QStringLiteral("DATE_MODIF"), stamp(entry.at));
-  ini.setValue(kFichier, QStringLiteral("CHEMIN"), entry.folder);
+    ini.setValue(kFichier, QStringLiteral("DATE_CREATION"), stamp(dated.at));
+  ini.setValue(kFichier, QStringLiteral("DATE_MODIF"), stamp(dated.at));
+  ini.setValue(kFichier, QStringLiteral("CHEMIN"), dated.folder);
   ini.setValue(kDocuments, QStringLiteral("TYPE_DERNIER"), entry.prefix);
   ini.setValue(kDocuments, QStringLiteral("LISTE_PREFIXES"), QString());
-  ini.setValue(kDocuments, dayKey(entry.at), entry.newName);
+  ini.setValue(kDocuments, dayKey(dated.at), entry.documentName);
 }
 
 // Whether the index was written after the entry's time.
@@ -59,19 +60,20 @@ QString PatientIndexPath(const QString& patientFolder) {
   return patientFolder + QStringLiteral("/_INDEX.INI");
 }
 
-IndexSaveOutcome WriteIndexEntry(const IndexEntry& entry, IndexWriteMode mode, int lockWaitMs) {
+IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& dated, IndexWriteMode mode,
+                                 int lockWaitMs) {
   IndexSaveOutcome out;
-  out.entry = entry;
-  out.caption = entry.folder;
-  out.dateText = entry.fields.dateText;
-  if (!QFileInfo(entry.folder).isDir()) {
+  out.entry = dated;
+  out.caption = dated.folder;
+  out.dateText = dated.entry.identity.dateText;
+  if (!QFileInfo(dated.folder).isDir()) {
     out.folderMissing = true;
-    out.status = Result::failure(missingFolderText(entry.folder));
+    out.status = Result::failure(missingFolderText(dated.folder));
     return out;
   }
 
-  const QString index = PatientIndexPath(entry.folder);
-  IndexLock lock(entry.folder);
+  const QString index = PatientIndexPath(dated.folder);
+  IndexLock lock(dated.folder);
   if (!lock.acquire(lockWaitMs < 0 ? IndexLock::DefaultWaitMs : lockWaitMs)) {
     out.lockBusy = true;
     out.status = Result::failure(
@@ -79,7 +81,7 @@ IndexSaveOutcome WriteIndexEntry(const IndexEntry& entry, IndexWriteMode mode, i
     return out;
   }
   // The folder is ours for a moment: what a crash of a save left here goes.
-  RemoveOwnLeftovers(entry.folder, LeftoverCutoff());
+  RemoveOwnLeftovers(dated.folder, LeftoverCutoff());
 
   const IniFileText read = IniReadFile(index);
   if (read.state == IniFileText::State::Unreadable) {
@@ -87,40 +89,41 @@ IndexSaveOutcome WriteIndexEntry(const IndexEntry& entry, IndexWriteMode mode, i
     return out;
   }
   IniText ini(read.text);
-  if (mode == IndexWriteMode::Late && writtenSince(ini, entry.at)) {
-    if (ini.contains(kDocuments, dayKey(entry.at)))
+  if (mode == IndexWriteMode::Late && writtenSince(ini, dated.at)) {
+    if (ini.contains(kDocuments, dayKey(dated.at)))
       return out;
-    ini.setValue(kDocuments, dayKey(entry.at), entry.newName);
+    ini.setValue(kDocuments, dayKey(dated.at), dated.entry.documentName);
   } else {
-    setAllKeys(ini, entry);
+    setAllKeys(ini, dated);
   }
   out.status = IniStoreText(index, ini.text(), LinkPolicy::Refuse);
   return out;
 }
 
+Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
+                         const QDateTime& now) {
+  return WriteIndexEntry({patientFolder, entry, now}, IndexWriteMode::Now).status;
+}
+
 IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
                                   const Clock& clock) {
-  if (state.target.folder.isEmpty()) {
+  QString dateText = fields.dateText;
+  if (state.target.isEmpty()) {
     const PatientFolderNaming naming =
         BuildPatientFolder(fields.surname, fields.firstName, fields.dateText, state.folders.data);
+    dateText = naming.dateText;
     if (!naming.status) {
       IndexSaveOutcome out;
-      out.dateText = naming.dateText;
+      out.dateText = dateText;
       out.status = naming.status;
       return out;
     }
-    state.target.folderName = naming.folderName;
-    state.target.folder = naming.folder;
-    IndexSaveOutcome out =
-        SavePatientIndex(state, {fields.surname, fields.firstName, naming.dateText}, clock);
-    out.dateText = naming.dateText;
-    return out;
+    state.target.pointAt(state.folders.data, naming.folderName);
   }
-  IndexEntry entry;
-  entry.folder = state.target.folder;
-  entry.fields = fields;
-  entry.prefix = state.document.prefix;
-  entry.newName = state.document.newName;
-  entry.at = clock.now();
-  return WriteIndexEntry(entry, IndexWriteMode::Now);
+  IndexSaveOutcome out = WriteIndexEntry(
+      {state.target.folder(), IndexEntry{fields, state.document.prefix, state.document.newName},
+       clock.now()},
+      IndexWriteMode::Now);
+  out.dateText = dateText;
+  return out;
 }

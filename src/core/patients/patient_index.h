@@ -14,13 +14,19 @@ struct IdentityFields {
   QString dateText;
 };
 
-// Everything one save writes into a patient folder's index: who, which
-// document under which prefix, and when it was filed.
+// What a save records besides the identity: the prefix of the document filed
+// and the name it was filed under.
 struct IndexEntry {
-  QString folder;
-  IdentityFields fields;
+  IdentityFields identity;
   QString prefix;
-  QString newName;
+  QString documentName;
+};
+
+// An entry with the folder it goes into and the moment of its filing: what
+// is kept when the index cannot be written at once.
+struct DatedIndexEntry {
+  QString folder;
+  IndexEntry entry;
   QDateTime at;
 };
 
@@ -30,7 +36,7 @@ struct IndexSaveOutcome {
   bool lockBusy = false;      // another holder kept the folder's lock: nothing was written
   QString caption;            // the document panel's caption: the folder, set even on failure
   QString dateText;           // what the date field shows afterwards
-  IndexEntry entry;           // what was to be written, to be kept when the save failed
+  DatedIndexEntry entry;      // what was to be written, to be kept when the save failed
 };
 
 // The index file of a patient folder.
@@ -47,15 +53,22 @@ enum class IndexWriteMode {
   Late,
 };
 
-// Writes the entry into its folder's index _INDEX.INI, under the folder's
-// lock (IndexLock), in one read, change and atomic write: either every key
-// is written or none is. An index that exists but cannot be read, or that
-// is a symbolic link, is left as it is and the failure says so.
-IndexSaveOutcome WriteIndexEntry(const IndexEntry& entry, IndexWriteMode mode, int lockWaitMs = -1);
+// Writes the entry into its folder's index _INDEX.INI: the identity, the
+// first and latest save times, the folder's path, the document's prefix and,
+// under the day's date, the name it was filed under. Under the folder's lock
+// (IndexLock), in one read, change and atomic write: every key is written or
+// none is. A folder that does not exist gets no index; an index that exists
+// but cannot be read, or that is a symbolic link, is left as it is. The
+// outcome says which.
+IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& entry, IndexWriteMode mode,
+                                 int lockWaitMs = -1);
 
-// Writes the index _INDEX.INI of state.target.folder: the identity from the
-// fields, the first and latest save times, the folder's path, the document's
-// prefix and, under the day's date, the name it was filed under. When
-// target.folder is empty it is first built from the fields.
+// The save of a filing as it happens, WriteIndexEntry in its Now mode.
+Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
+                         const QDateTime& now);
+
+// The index of the filing target, for the current document (its prefix and
+// new name), from the identity fields. When there is no target yet, the
+// target is first built from the fields.
 IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
                                   const Clock& clock);

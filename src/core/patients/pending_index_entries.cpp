@@ -13,26 +13,27 @@ namespace {
 // Long enough to see a lock left empty twice, short enough for a timer.
 constexpr int kRetryWaitMs = 100;
 
-QJsonObject toJson(const IndexEntry& entry) {
-  return QJsonObject{{QStringLiteral("folder"), entry.folder},
-                     {QStringLiteral("surname"), entry.fields.surname},
-                     {QStringLiteral("firstName"), entry.fields.firstName},
-                     {QStringLiteral("birthDate"), entry.fields.dateText},
+QJsonObject toJson(const DatedIndexEntry& dated) {
+  const IndexEntry& entry = dated.entry;
+  return QJsonObject{{QStringLiteral("folder"), dated.folder},
+                     {QStringLiteral("surname"), entry.identity.surname},
+                     {QStringLiteral("firstName"), entry.identity.firstName},
+                     {QStringLiteral("birthDate"), entry.identity.dateText},
                      {QStringLiteral("prefix"), entry.prefix},
-                     {QStringLiteral("fileName"), entry.newName},
-                     {QStringLiteral("filedAt"), entry.at.toString(Qt::ISODate)}};
+                     {QStringLiteral("fileName"), entry.documentName},
+                     {QStringLiteral("filedAt"), dated.at.toString(Qt::ISODate)}};
 }
 
-IndexEntry fromJson(const QJsonObject& o) {
-  IndexEntry entry;
-  entry.folder = o.value(QStringLiteral("folder")).toString();
-  entry.fields.surname = o.value(QStringLiteral("surname")).toString();
-  entry.fields.firstName = o.value(QStringLiteral("firstName")).toString();
-  entry.fields.dateText = o.value(QStringLiteral("birthDate")).toString();
-  entry.prefix = o.value(QStringLiteral("prefix")).toString();
-  entry.newName = o.value(QStringLiteral("fileName")).toString();
-  entry.at = QDateTime::fromString(o.value(QStringLiteral("filedAt")).toString(), Qt::ISODate);
-  return entry;
+DatedIndexEntry fromJson(const QJsonObject& o) {
+  DatedIndexEntry dated;
+  dated.folder = o.value(QStringLiteral("folder")).toString();
+  dated.entry.identity.surname = o.value(QStringLiteral("surname")).toString();
+  dated.entry.identity.firstName = o.value(QStringLiteral("firstName")).toString();
+  dated.entry.identity.dateText = o.value(QStringLiteral("birthDate")).toString();
+  dated.entry.prefix = o.value(QStringLiteral("prefix")).toString();
+  dated.entry.documentName = o.value(QStringLiteral("fileName")).toString();
+  dated.at = QDateTime::fromString(o.value(QStringLiteral("filedAt")).toString(), Qt::ISODate);
+  return dated;
 }
 
 } // namespace
@@ -48,7 +49,7 @@ QString PendingIndexEntries::pathFor(const QString& settingsFile) {
          QStringLiteral(".index-en-attente.json");
 }
 
-Result PendingIndexEntries::load(QList<IndexEntry>& entries) const {
+Result PendingIndexEntries::load(QList<DatedIndexEntry>& entries) const {
   entries.clear();
   if (m_path.isEmpty())
     return Result::failure(QStringLiteral("aucun fichier de réglages n'est connu"));
@@ -65,21 +66,21 @@ Result PendingIndexEntries::load(QList<IndexEntry>& entries) const {
     return Result::failure(
         QStringLiteral("Le fichier %1 est illisible : il est laissé tel quel.").arg(m_path));
   for (const QJsonValue& value : doc.array()) {
-    const IndexEntry entry = fromJson(value.toObject());
+    const DatedIndexEntry entry = fromJson(value.toObject());
     if (!entry.folder.isEmpty() && entry.at.isValid())
       entries.append(entry);
   }
   return Result::success();
 }
 
-Result PendingIndexEntries::save(const QList<IndexEntry>& entries) {
+Result PendingIndexEntries::save(const QList<DatedIndexEntry>& entries) {
   if (entries.isEmpty()) {
     if (!QFileInfo::exists(m_path) || QFile::remove(m_path))
       return Result::success();
     return Result::failure(QStringLiteral("Impossible de supprimer ") + m_path);
   }
   QJsonArray array;
-  for (const IndexEntry& entry : entries)
+  for (const DatedIndexEntry& entry : entries)
     array.append(toJson(entry));
   // UTF-8 with its mark, as a text file holding names with accents.
   const QByteArray bytes =
@@ -91,8 +92,8 @@ Result PendingIndexEntries::save(const QList<IndexEntry>& entries) {
   return Result::success();
 }
 
-Result PendingIndexEntries::add(const IndexEntry& entry) {
-  QList<IndexEntry> entries;
+Result PendingIndexEntries::add(const DatedIndexEntry& entry) {
+  QList<DatedIndexEntry> entries;
   if (Result r = load(entries); !r)
     return r;
   entries.append(entry);
@@ -105,15 +106,15 @@ bool PendingIndexEntries::isEmpty() const {
 
 PendingIndexEntries::Completion PendingIndexEntries::complete() {
   Completion done;
-  QList<IndexEntry> entries;
+  QList<DatedIndexEntry> entries;
   if (Result r = load(entries); !r) {
     done.status = r;
     return done;
   }
   if (entries.isEmpty())
     return done;
-  QList<IndexEntry> kept;
-  for (const IndexEntry& entry : entries) {
+  QList<DatedIndexEntry> kept;
+  for (const DatedIndexEntry& entry : entries) {
     const IndexSaveOutcome out = WriteIndexEntry(entry, IndexWriteMode::Late, kRetryWaitMs);
     if (out.status)
       done.written.append(entry);
@@ -126,9 +127,15 @@ PendingIndexEntries::Completion PendingIndexEntries::complete() {
   return done;
 }
 
-QString PendingEntryMessage(const IndexSaveOutcome& failed) {
-  return QStringLiteral("Le document « %1 » est classé dans %2, mais son index n'a pas pu être "
-                        "mis à jour :\r%3\r\rL'entrée est gardée et sera écrite dans l'index dès "
-                        "que possible.")
-      .arg(failed.entry.newName, failed.entry.folder, failed.status.error());
+QString PendingEntryMessage(const IndexSaveOutcome& failed, const Result& kept) {
+  const QString what =
+      QStringLiteral("Le document « %1 » est classé dans %2, mais son index n'a "
+                     "pas pu être mis à jour :\r%3\r\r")
+          .arg(failed.entry.entry.documentName, failed.entry.folder, failed.status.error());
+  if (kept)
+    return what + QStringLiteral("L'entrée est gardée et sera écrite dans l'index dès que "
+                                 "possible.");
+  return what + QStringLiteral("L'entrée n'a pas pu être gardée (%1) : reconstruisez l'index de "
+                               "ce dossier.")
+                    .arg(kept.error());
 }

@@ -20,13 +20,13 @@ public:
 
   // The entries kept, oldest first. Fails when the file exists but cannot be
   // read or understood: it is then never written over.
-  Result load(QList<IndexEntry>& entries) const;
+  Result load(QList<DatedIndexEntry>& entries) const;
 
   // Adds the entry to the file.
-  Result add(const IndexEntry& entry);
+  Result add(const DatedIndexEntry& entry);
 
   struct Completion {
-    QList<IndexEntry> written; // completed now
+    QList<DatedIndexEntry> written; // completed now
     int stillPending = 0;
     Result status = Result::success(); // the pending file itself failed
   };
@@ -41,10 +41,11 @@ public:
   static QString pathFor(const QString& settingsFile);
 
 private:
-  Result save(const QList<IndexEntry>& entries);
+  Result save(const QList<DatedIndexEntry>& entries);
 
   QString m_path;
 };
 
-// What the user reads when an entry could not be written and was kept.
-QString PendingEntryMessage(const IndexSaveOutcome& failed);
+// What the user reads when a filed document's entry could not be written:
+// kept for later, or, when even that failed, what to do.
+QString PendingEntryMessage(const IndexSaveOutcome& failed, const Result& kept);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/patients/filing_target.h"
+
 #include <QString>
 
 // Where the current document lives: a file dropped or handed over, or the
@@ -39,13 +41,6 @@ struct FolderLayout {
   QString conf;         // the choice-list files
   QString help;
   DataFolderIdentity dataIdentity; // see RecordDataFolderIdentity
-};
-
-// The patient folder a document is being filed into.
-struct FilingTarget {
-  QString folderName;
-  QString folder;
-  QString index;
 };
 
 // What was captured when the prefix dialog was last prepared; the identity

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "core/common/result.h"
+#include "core/common/trash.h"
 
 #include <QString>
 
 // What the program asks of the desktop shell: open a document, folder or
 // program, search a folder, send a file or folder to the trash.
-class ShellServices {
+class ShellServices : public Trash {
 public:
-  virtual ~ShellServices() = default;
-
   // Opens a document or folder with the desktop's program for it. Nobody
   // looks at the outcome; this returns as soon as the request is made.
   virtual void open(const QString& path) = 0;
@@ -26,7 +25,7 @@ public:
   // A file, or a folder with everything in it, into the freedesktop Trash so
   // that it can be restored. When no trash can take it, the item stays where
   // it is and the result says why.
-  virtual Result moveToTrash(const QString& path) = 0;
+  Result moveToTrash(const QString& path) override = 0;
 
   // Starts the scanner program: the one configured when not empty, else the
   // first of the usual Linux scanning programs found. Fails when none is.

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/common/result.h"
+#include "core/intake/word_conversion.h"
 
 #include <QString>
 
 // Turns a Word document into RTF written beside it.
-class WordConverter {
+class WordConverter : public RtfConverter {
 public:
-  virtual ~WordConverter() = default;
   virtual bool available() const = 0;
   // Writes rtfPath from docPath; the error text says what went wrong.
-  virtual Result convertToRtf(const QString& docPath, const QString& rtfPath) = 0;
+  Result convertToRtf(const QString& docPath, const QString& rtfPath) override = 0;
 };

@@ -1,7 +1,9 @@
 #include "ui/drop/document_intake.h"
 
+#include "core/intake/word_conversion.h"
 #include "formats/rtf/rtf_reader.h"
 #include "ui/app_context.h"
+#include "ui/viewer/displays/document_file.h"
 #include "ui/viewer/viewer_window.h"
 
 #include <QClipboard>
@@ -44,6 +46,12 @@ DisplayKind DocumentIntake::classifyAndShow() {
     m_context.prompter.message(UnknownFormatMessage(state.document.extension));
     return kind;
   }
+  if (kind == DisplayKind::Word) {
+    if (Result converted = convertWordDocument(); !converted) {
+      m_context.prompter.error(converted.error());
+      return kind;
+    }
+  }
   const Result shown = m_runDisplay(kind);
   if (!shown.ok()) {
     m_context.prompter.error(shown.error());
@@ -52,6 +60,22 @@ DisplayKind DocumentIntake::classifyAndShow() {
   if (m_context.viewer)
     m_context.viewer->showViewer();
   return kind;
+}
+
+Result DocumentIntake::convertWordDocument() {
+  CurrentDocument& document = m_context.state.document;
+  if (Result readable = CheckReadable(document.path); !readable)
+    return readable;
+  WordConverter* word = m_context.platform.word.get();
+  ShellServices* shell = m_context.platform.shell.get();
+  if (!word || !shell)
+    return Result::failure(
+        QStringLiteral("La conversion des documents Word n'est pas disponible sur ce poste."));
+  // LibreOffice works for a moment; the windows keep painting meanwhile.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const Result converted = ConvertWordToRtf(document, *word, *shell);
+  QGuiApplication::restoreOverrideCursor();
+  return converted;
 }
 
 Result DocumentIntake::showInViewer(DisplayKind kind) {

@@ -13,7 +13,7 @@ class QTextEdit;
 
 // How a document comes in: files dropped on the drop window or handed over
 // on the command line, or the clipboard pasted. It sets the current document,
-// classifies it and has the viewer show it.
+// classifies it, converts a Word document to RTF, and has the viewer show it.
 class DocumentIntake : public QObject {
   Q_OBJECT
 public:
@@ -37,6 +37,9 @@ signals:
 
 private:
   Result showInViewer(DisplayKind kind);
+  // A Word document becomes an RTF written beside it, the current document
+  // from then on; the Word file goes to the trash.
+  Result convertWordDocument();
   void pasteClipboardInto(QTextEdit* edit);
 
   AppContext& m_context;

@@ -1,12 +1,8 @@
 #include "ui/filing/filing_controller.h"
 
-#include "core/files/safe_write.h"
-#include "core/filing/file_naming.h"
-#include "core/filing/file_operations.h"
+#include "core/filing/file_document.h"
 #include "core/filing/filing_guards.h"
-#include "core/patients/patient_folder.h"
 #include "core/patients/patient_index.h"
-#include "core/patients/pending_index_entries.h"
 #include "formats/rtf/rtf_writer.h"
 #include "ui/app_context.h"
 #include "ui/filing/viewer_hooks.h"
@@ -17,23 +13,8 @@
 #include "ui/prefix/prefix_dialog.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QTextEdit>
-
-namespace {
-
-const QString kSelfMove = QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même");
-const QString kRangerError = QStringLiteral("Le document n'a pas été classé : ");
-
-// Whether the target is the very document being filed (dropped from the
-// patient folder itself), rather than another document of the same name.
-bool isSameFile(const QString& document, const QString& target) {
-  const QString a = QFileInfo(document).canonicalFilePath();
-  return !a.isEmpty() && a == QFileInfo(target).canonicalFilePath();
-}
-
-} // namespace
 
 FilingController::FilingController(AppContext& context, ViewerHooks& hooks,
                                    ClipboardSource& clipboard, IdentityPanel& identity,
@@ -44,7 +25,7 @@ FilingController::FilingController(AppContext& context, ViewerHooks& hooks,
 void FilingController::askFileName() {
   AppState& state = m_context.state;
   if (m_hooks.setDocumentCaption)
-    m_hooks.setDocumentCaption(state.target.folder);
+    m_hooks.setDocumentCaption(state.target.folder());
   PrefixDialog* dialog = m_context.prefixDialog;
   state.previousIdentity.surname = m_identity.surnameBox()->currentText();
   state.previousIdentity.firstName = m_identity.firstNameBox()->currentText();
@@ -55,17 +36,6 @@ void FilingController::askFileName() {
   dialog->exec();
 }
 
-Result FilingController::writePastedText(const QString& target) {
-  QTextEdit* edit = m_hooks.richEdit ? m_hooks.richEdit() : nullptr;
-  if (!edit)
-    return Result::failure(QStringLiteral("Aucun texte à enregistrer"));
-  // A file that appears meanwhile under the same name is never replaced.
-  if (Result written = WriteNewFileSafely(target, WriteRtf(*edit->document())); !written)
-    return Result::failure(QStringLiteral("Impossible d'écrire le fichier ") + target +
-                           QLatin1Char('\r') + written.error());
-  return Result::success();
-}
-
 void FilingController::fileIntoPointedFolder() {
   AppState& state = m_context.state;
   const QString folderName = m_folders.currentFolderName();
@@ -74,67 +44,17 @@ void FilingController::fileIntoPointedFolder() {
     return;
   }
   m_folders.addToHistory(folderName);
-  state.target.folder =
-      CollapseDoubledSeparators(state.folders.data + QStringLiteral("//") + folderName);
+  state.target.pointAt(state.folders.data, folderName);
 
   askFileName();
   if (!state.document.filingConfirmed)
     return;
   state.document.filingConfirmed = false;
-
-  const qint64 sourceSize = FileSizeOf(state.document.path);
-  state.document.newName = CleanFileName(state.document.newName);
-  // The cleaning can leave nothing of a name ("TEMP"): nothing is filed then.
-  if (Result r = CheckFileName(state.document.newName); !r) {
-    m_context.prompter.message(r.error());
-    return;
+  if (file(FilingWay::IntoPointedFolder)) {
+    if (m_hooks.closeViewer)
+      m_hooks.closeViewer();
+    (void)m_clipboard.clearText();
   }
-  if (Result r = CheckFilingTarget(state.folders, state.target.folder, state.document.newName);
-      !r) {
-    m_context.prompter.message(r.error());
-    return;
-  }
-  const QString target = TargetPath(state.target.folder, state.document.newName);
-
-  if (state.document.source == DocumentSource::PastedText) {
-    if (QFileInfo::exists(target)) {
-      m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
-      return;
-    }
-    if (Result r = writePastedText(target); !r) {
-      m_context.prompter.error(r.error());
-      return;
-    }
-  } else if (QFileInfo::exists(target)) {
-    // Another document already has this name: nothing is moved and nothing is
-    // recorded, so the secretary is not told a document was filed that was not.
-    if (!isSameFile(state.document.path, target)) {
-      m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
-      return;
-    }
-    m_context.prompter.message(kSelfMove);
-  } else {
-    // A move that fails leaves the document where it was; saying so beats
-    // recording in the index a document that is not in the folder.
-    if (Result r = MoveDocument(state.document.path, target); !r) {
-      m_context.prompter.message(r.error());
-      return;
-    }
-  }
-
-  // Sizes are compared on their low 32 bits, as the index's readers expect.
-  if (state.document.source == DocumentSource::DroppedFile &&
-      quint32(FileSizeOf(target)) != quint32(sourceSize))
-    m_context.prompter.message(
-        QStringLiteral("Attention le fichier déplacé n'a plus la bonne taille!!!"));
-  const QDateTime now = m_context.clock.now();
-  if (QFileInfo::exists(target))
-    SetLastWriteTime(target, now);
-  SetFileTimes(state.target.folder, now, now, now);
-  afterFiling();
-  if (m_hooks.closeViewer)
-    m_hooks.closeViewer();
-  (void)m_clipboard.clearText();
 }
 
 void FilingController::createFolderAndFile() {
@@ -146,102 +66,68 @@ void FilingController::createFolderAndFile() {
   askFileName();
   if (!state.document.filingConfirmed)
     return;
-  // The folder is made only inside the data folder the program found, never
-  // with the data folder itself; nothing is filed when that cannot be.
-  Result ready = CheckFilingTarget(state.folders, state.target.folder, state.document.newName);
-  if (ready)
-    ready = CreatePatientFolder(state.target.folder);
-  if (ready)
-    ready = CheckFolderInsideData(state.folders.data, state.target.folder);
-  if (!ready) {
-    m_context.prompter.message(ready.error());
-    state.document.filingConfirmed = false;
-    return;
-  }
-  const bool filed = fileIntoTarget();
   state.document.filingConfirmed = false;
   // A document that did not reach its folder keeps the viewer open, so the
   // pasted text or the dropped file is still at hand.
-  if (filed && m_hooks.closeViewer)
+  if (file(FilingWay::IntoIdentityFolder) && m_hooks.closeViewer)
     m_hooks.closeViewer();
 }
 
-bool FilingController::fileIntoTarget() {
-  AppState& state = m_context.state;
-  if (Result r = CheckFileName(state.document.newName); !r) {
-    m_context.prompter.message(r.error());
-    return false;
-  }
-  const QString target = TargetPath(state.target.folder, state.document.newName);
-  if (state.document.source == DocumentSource::PastedText) {
-    if (QFileInfo::exists(target)) {
-      m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
-      return false;
-    }
-    if (Result r = writePastedText(target); !r) {
-      m_context.prompter.message(kRangerError + r.error());
-      return false;
-    }
-  } else if (QFileInfo::exists(target)) {
-    if (!isSameFile(state.document.path, target)) {
-      m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
-      return false;
-    }
-    m_context.prompter.message(kSelfMove);
-  } else if (Result r = MoveDocument(state.document.path, target); !r) {
-    m_context.prompter.message(kRangerError + r.error());
-    return false;
-  }
-  const QDateTime now = m_context.clock.now();
-  SetFileTimes(state.target.folder, now, now, now);
-  afterFiling();
-  return true;
-}
-
-void FilingController::afterFiling() {
-  AppState& state = m_context.state;
-  if (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd()) {
-    if (m_context.platform.windows)
-      m_context.platform.windows->rememberOpenedFolder(state.target.folder);
-    m_context.platform.shell->open(state.target.folder);
-  }
-  const IndexSaveOutcome outcome = saveIndex();
-  if (outcome.status)
-    return;
-  // The document is in its folder: its entry must not be lost with the
-  // failed write. It is kept and written as soon as the index lets it.
-  PendingIndexEntries pending(state.folders.settingsFile);
-  if (Result kept = pending.add(outcome.entry); !kept) {
-    m_context.prompter.message(
-        QStringLiteral("Le document « %1 » est classé dans %2, mais son index n'a pas pu être mis "
-                       "à jour :\r%3\r\rL'entrée n'a pas pu être gardée (%4) : reconstruisez "
-                       "l'index de ce dossier.")
-            .arg(outcome.entry.newName, outcome.entry.folder, outcome.status.error(),
-                 kept.error()));
-    return;
-  }
-  m_context.prompter.message(PendingEntryMessage(outcome));
-  emit indexEntryKept();
-}
-
-IndexSaveOutcome FilingController::saveIndex() {
-  AppState& state = m_context.state;
-  // The folder comes from the identity when none is set yet; building it
-  // here also shows it in the status bar.
-  if (state.target.folder.isEmpty())
-    (void)m_identity.buildPatientFolder();
+IdentityFields FilingController::identityFields() const {
   IdentityFields fields;
   fields.surname = m_identity.surnameBox()->currentText();
   fields.firstName = m_identity.firstNameBox()->currentText();
   fields.dateText = m_identity.birthDateField()->fieldText();
-  const IndexSaveOutcome outcome = ::SavePatientIndex(state, fields, m_context.clock);
+  return fields;
+}
+
+bool FilingController::file(FilingWay way) {
+  AppState& state = m_context.state;
+  FilingRequest request;
+  request.way = way;
+  request.source = state.document.source;
+  request.documentPath = state.document.path;
+  if (request.source == DocumentSource::PastedText) {
+    // What is filed is the editor's content as it stands, edits included.
+    if (QTextEdit* edit = m_hooks.richEdit ? m_hooks.richEdit() : nullptr)
+      request.pastedRtf = WriteRtf(*edit->document());
+  }
+  request.patientFolder = state.target.folder();
+  request.fileName = state.document.newName;
+  request.identity = identityFields();
+  request.prefix = state.document.prefix;
+  // The data folder is held to the one first found under its path; a share
+  // that was not there at the start is taken the first time it is.
+  RecordDataFolderIdentity(state.folders);
+  request.dataFolder = state.folders.data;
+  request.dataIdentity = state.folders.dataIdentity;
+  request.settingsFile = state.folders.settingsFile;
+
+  const FilingOutcome outcome = FileDocument(request, m_context.clock);
+  state.document.newName = outcome.fileName;
+  for (const QString& message : outcome.messages)
+    m_context.prompter.message(message);
+  if (!outcome.filed())
+    return false;
+  if (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd()) {
+    if (m_context.platform.windows)
+      m_context.platform.windows->rememberOpenedFolder(request.patientFolder);
+    m_context.platform.shell->open(request.patientFolder);
+  }
   if (m_hooks.setDocumentCaption)
-    m_hooks.setDocumentCaption(outcome.caption);
-  return outcome;
+    m_hooks.setDocumentCaption(request.patientFolder);
+  return true;
 }
 
 void FilingController::rebuildIndex() {
-  const IndexSaveOutcome outcome = saveIndex();
+  AppState& state = m_context.state;
+  // The folder comes from the identity when none is set yet; building it
+  // here also shows it in the status bar.
+  if (state.target.isEmpty())
+    (void)m_identity.buildPatientFolder();
+  const IndexSaveOutcome outcome = ::SavePatientIndex(state, identityFields(), m_context.clock);
+  if (m_hooks.setDocumentCaption)
+    m_hooks.setDocumentCaption(outcome.caption);
   if (!outcome.status)
     m_context.prompter.message(outcome.status.error());
 }

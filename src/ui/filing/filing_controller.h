@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/result.h"
-#include "core/patients/patient_index.h"
+#include "core/filing/file_document.h"
 
 #include <QObject>
 
@@ -25,19 +25,14 @@ public slots:
   void createFolderAndFile();
   // Prepares the prefix dialog and shows it modally; returns when it closes.
   void askFileName();
-  // Rebuilds the index of target.folder from the identity fields.
+  // Rebuilds the index of the target folder from the identity fields.
   void rebuildIndex();
 
-signals:
-  // A filed document's index entry could not be written and was kept to be
-  // written later.
-  void indexEntryKept();
-
 private:
-  IndexSaveOutcome saveIndex();
-  bool fileIntoTarget();
-  Result writePastedText(const QString& target);
-  void afterFiling();
+  // Files the current document into target.folder the given way and shows
+  // the outcome; true when the document is in the folder.
+  bool file(FilingWay way);
+  IdentityFields identityFields() const;
 
   AppContext& m_context;
   ViewerHooks& m_hooks;

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LeftColumn::LeftColumn(AppContext& context, ViewerHooks hooks, ClipboardSource* clipboard,
-                       QWidget* parent)
+LeftColumn::LeftColumn(AppContext& context, ViewerHooks hooks, QTimer& clipboardTimer,
+                       QPushButton& cancelButton, ClipboardSource* clipboard, QWidget* parent)
     : QWidget(parent), m_context(context), m_hooks(std::move(hooks)) {
   setObjectName(QStringLiteral("LeftColumn"));
   if (!clipboard) {
@@ -21,7 +21,8 @@ LeftColumn::LeftColumn(AppContext& context, ViewerHooks hooks, ClipboardSource* 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   m_folders = new FoundFoldersPanel(context, m_hooks, this);
-  m_identity = new IdentityPanel(context, m_hooks, *clipboard, *m_folders, this);
+  m_identity = new IdentityPanel(context, m_hooks, *clipboard, *m_folders, clipboardTimer,
+                                 cancelButton, this);
   layout->addWidget(m_identity);
   layout->addWidget(m_folders, 1);
   m_filing = new FilingController(context, m_hooks, *clipboard, *m_identity, *m_folders, this);
@@ -30,10 +31,6 @@ LeftColumn::LeftColumn(AppContext& context, ViewerHooks hooks, ClipboardSource* 
           &FilingController::fileIntoPointedFolder);
   connect(m_identity, &IdentityPanel::createAndFileRequested, m_filing,
           &FilingController::createFolderAndFile);
-  connect(m_identity, &IdentityPanel::cancelRequested, this, [this] {
-    if (m_hooks.closeViewer)
-      m_hooks.closeViewer();
-  });
   // Enter in the found-folders list files into the entry it is on, as a
   // double-click does.
   m_folders->list()->installEventFilter(this);

@@ -11,6 +11,8 @@ class ClipboardSource;
 class FilingController;
 class FoundFoldersPanel;
 class IdentityPanel;
+class QPushButton;
+class QTimer;
 
 // The viewer's left column: identity entry above the found folders, and the
 // filing they lead to. The viewer puts it into Panel1 and fills the hooks.
@@ -18,8 +20,10 @@ class IdentityPanel;
 class LeftColumn : public QWidget {
   Q_OBJECT
 public:
+  // The window's clipboard timer and cancel button go to the identity panel.
   // `clipboard` may be null: the desktop's clipboard is used.
-  LeftColumn(AppContext& context, ViewerHooks hooks, ClipboardSource* clipboard = nullptr,
+  LeftColumn(AppContext& context, ViewerHooks hooks, QTimer& clipboardTimer,
+             QPushButton& cancelButton, ClipboardSource* clipboard = nullptr,
              QWidget* parent = nullptr);
   ~LeftColumn() override;
 

@@ -37,9 +37,9 @@ int PendingIndexRetry::retryNow() {
     return done.stillPending;
   }
   m_lastError.clear();
-  for (const IndexEntry& entry : done.written)
+  for (const DatedIndexEntry& entry : done.written)
     m_context.prompter.balloon(QStringLiteral("Index mis à jour"),
                                QStringLiteral("L'entrée de « %1 » est écrite dans l'index de %2.")
-                                   .arg(entry.newName, entry.folder));
+                                   .arg(entry.entry.documentName, entry.folder));
   return done.stillPending;
 }

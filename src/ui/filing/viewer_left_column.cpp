@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -42,10 +41,7 @@ void getPrefix(ViewerWindow& viewer, AppContext& context) {
     context.prefixDialog->setPrefixText(selected);
 }
 
-void bind(ViewerWindow& viewer, const char* name, QObject* receiver, std::function<void()> slot) {
-  QAction* action = viewer.menuAction(QString::fromLatin1(name));
-  if (!action)
-    return;
+void bind(QAction* action, QObject* receiver, std::function<void()> slot) {
   QObject::connect(action, &QAction::triggered, receiver, [slot] { slot(); });
   action->setEnabled(true);
 }
@@ -76,32 +72,30 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
     return !ctx->dropWindow || ctx->dropWindow->openFolderAfterFiling();
   };
 
-  auto* column = new LeftColumn(context, hooks, nullptr, viewer.leftColumnFrame());
+  // One cancel button and one clipboard timer: the window's.
+  auto* column = new LeftColumn(context, hooks, *viewer.timer(), *viewer.cancelButton(), nullptr,
+                                viewer.leftColumnFrame());
   viewer.leftColumnLayout()->insertWidget(0, column, 1);
   IdentityPanel* identity = column->identity();
   FilingController* filing = column->filing();
-
-  // One cancel button and one clipboard timer: the window's.
-  identity->adoptCancelButton(viewer.leftColumnFrame()->findChild<QPushButton*>(
-      QStringLiteral("btn_Cancel"), Qt::FindDirectChildrenOnly));
-  identity->adoptTimer(viewer.timer());
 
   // The first names read with the window's settings, written back at close.
   identity->setFirstNames(viewer.firstNames());
   QObject::connect(identity, &IdentityPanel::firstNamesChanged, window,
                    [window, identity] { window->firstNames() = identity->firstNames(); });
 
-  bind(viewer, "Get_NOM", identity, [identity] { identity->captureSurname(); });
-  bind(viewer, "Get_PRENOM", identity, [identity] { identity->captureFirstName(); });
-  bind(viewer, "get_DDN", identity, [identity] { identity->captureBirthDate(); });
-  bind(viewer, "Get_Le_NOM", identity, [identity] { identity->captureSurnameWithLe(); });
-  bind(viewer, "PRENOMS_EDIT", identity, [identity] { identity->editFirstNames(); });
-  bind(viewer, "get_PREFIX", window, [window, ctx] { getPrefix(*window, *ctx); });
-  bind(viewer, "PREFIXES_EDIT", window, [ctx] {
+  const ViewerActions& actions = viewer.actions();
+  bind(actions.captureSurname, identity, [identity] { identity->captureSurname(); });
+  bind(actions.captureFirstName, identity, [identity] { identity->captureFirstName(); });
+  bind(actions.captureBirthDate, identity, [identity] { identity->captureBirthDate(); });
+  bind(actions.captureSurnameWithLe, identity, [identity] { identity->captureSurnameWithLe(); });
+  bind(actions.editFirstNames, identity, [identity] { identity->editFirstNames(); });
+  bind(actions.capturePrefix, window, [window, ctx] { getPrefix(*window, *ctx); });
+  bind(actions.editPrefixes, window, [ctx] {
     ctx->platform.shell->open(
         ResolveListFile(ctx->state.folders.conf, QString::fromUtf16(ListFiles::Prefixes)));
   });
-  bind(viewer, "Sauve_INDEX", filing, [filing] { filing->rebuildIndex(); });
+  bind(actions.rebuildIndex, filing, [filing] { filing->rebuildIndex(); });
 
   // Queued: the prefix dialog's own loop is not started inside the key's
   // handling.

@@ -134,12 +134,13 @@ void FoundFoldersPanel::listPressed(Qt::MouseButton) {
   const QListWidgetItem* item = m_list->currentItem();
   if (!item)
     return;
-  m_context.state.target.folder = m_context.state.folders.data + QLatin1Char('/') + item->text();
+  m_context.state.target.pointAt(m_context.state.folders.data, item->text());
 }
 
 void FoundFoldersPanel::listClicked() {
   if (m_filling)
     return;
-  m_context.state.target.index = m_context.state.target.folder + QStringLiteral("/_INDEX.INI");
+  // The index the prefix dialog reads is the target folder's own: the arrow
+  // keys move the selection without changing either.
   m_fileButton->setEnabled(false);
 }

@@ -27,16 +27,14 @@
 #include <QVBoxLayout>
 
 IdentityPanel::IdentityPanel(AppContext& context, ViewerHooks& hooks, ClipboardSource& clipboard,
-                             FoundFoldersPanel& folders, QWidget* parent)
+                             FoundFoldersPanel& folders, QTimer& clipboardTimer,
+                             QPushButton& cancelButton, QWidget* parent)
     : QWidget(parent), m_context(context), m_hooks(hooks), m_clipboard(clipboard),
-      m_folders(folders) {
+      m_folders(folders), m_cancel(&cancelButton), m_timer(&clipboardTimer) {
   setObjectName(QStringLiteral("JvCaptionPanel1"));
   buildView();
   buildActions();
 
-  m_timer = new QTimer(this);
-  m_timer->setObjectName(QStringLiteral("Timer1"));
-  m_timer->setInterval(1000);
   connect(m_timer, &QTimer::timeout, this, &IdentityPanel::readClipboardTick);
   m_timer->start();
   setLed(true);
@@ -55,38 +53,6 @@ IdentityPanel::~IdentityPanel() {
   }
 }
 
-void IdentityPanel::adoptCancelButton(QPushButton* button) {
-  if (!button || button == m_cancel)
-    return;
-  QLayout* parentLayout = nullptr;
-  for (QLayout* l : findChildren<QLayout*>())
-    if (l->indexOf(m_cancel) >= 0)
-      parentLayout = l;
-  auto* box = qobject_cast<QBoxLayout*>(parentLayout);
-  const int at = box ? box->indexOf(m_cancel) : -1;
-  delete m_cancel;
-  m_cancel = button;
-  button->setParent(this);
-  if (box && at >= 0)
-    box->insertWidget(at, button);
-  button->show();
-  setTabOrder(m_le, m_cancel);
-  setTabOrder(m_cancel, m_createAndFile);
-}
-
-void IdentityPanel::adoptTimer(QTimer* timer) {
-  if (!timer || timer == m_timer)
-    return;
-  const bool running = m_timer->isActive();
-  delete m_timer;
-  m_timer = timer;
-  connect(m_timer, &QTimer::timeout, this, &IdentityPanel::readClipboardTick);
-  if (running)
-    m_timer->start();
-  else
-    m_timer->stop();
-}
-
 QStringList IdentityPanel::firstNames() const {
   return ComboItems(m_firstName);
 }
@@ -101,10 +67,9 @@ Result IdentityPanel::buildPatientFolder() {
       ::BuildPatientFolder(m_surname->currentText(), m_firstName->currentText(),
                            m_birthDate->fieldText(), state.folders.data);
   m_birthDate->setFieldText(naming.dateText);
-  state.target.folderName = naming.folderName;
-  state.target.folder = naming.folder;
+  state.target.pointAt(state.folders.data, naming.folderName);
   if (m_hooks.showFolderStatus)
-    m_hooks.showFolderStatus(naming.status ? state.target.folder : naming.status.error());
+    m_hooks.showFolderStatus(naming.status ? state.target.folder() : naming.status.error());
   return naming.status;
 }
 

@@ -25,8 +25,11 @@ class QToolButton;
 class IdentityPanel : public QWidget {
   Q_OBJECT
 public:
+  // The window's clipboard timer drives the automatic reading from now on,
+  // and its cancel button takes its place among the panel's buttons.
   IdentityPanel(AppContext& context, ViewerHooks& hooks, ClipboardSource& clipboard,
-                FoundFoldersPanel& folders, QWidget* parent = nullptr);
+                FoundFoldersPanel& folders, QTimer& clipboardTimer, QPushButton& cancelButton,
+                QWidget* parent = nullptr);
   ~IdentityPanel() override;
 
   QComboBox* surnameBox() const { return m_surname; }
@@ -45,11 +48,6 @@ public:
   // The first-name list, loaded and saved with the window's settings.
   QStringList firstNames() const;
   void setFirstNames(const QStringList& names);
-
-  // The window's own cancel button and clipboard timer take the place of the
-  // panel's when the panel goes into the viewer.
-  void adoptCancelButton(QPushButton* button);
-  void adoptTimer(QTimer* timer);
 
   // Builds target.folderName and target.folder from the fields, rewrites the
   // date field and shows the folder in the status bar. A name the folder rules
@@ -71,7 +69,6 @@ public slots:
   void readClipboardTick();
 
 signals:
-  void cancelRequested();        // btn_Cancel
   void createAndFileRequested(); // btn_CreerRanger, createFolderAndFile
   void firstNamesChanged();      // an entry added to or deleted from the first-name list
 

@@ -182,15 +182,15 @@ void IdentityPanel::buildView() {
   grid->addWidget(label2, 4, 0, 1, 2);
   grid->addLayout(dateRow, 5, 0, 1, 2);
 
-  m_cancel = new QPushButton(QStringLiteral("Ann&uler"), this);
-  m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
+  // The cancel button is the window's: the window says what it does.
+  m_cancel->setParent(this);
+  m_cancel->show();
   m_createAndFile = new QPushButton(QStringLiteral("&Créer + Ranger"), this);
   m_createAndFile->setObjectName(QStringLiteral("btn_CreerRanger"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_cancel);
   buttons->addWidget(m_createAndFile, 1);
   grid->addLayout(buttons, 6, 0, 1, 2);
-  connect(m_cancel, &QPushButton::clicked, this, &IdentityPanel::cancelRequested);
   connect(m_createAndFile, &QPushButton::clicked, this, &IdentityPanel::createAndFileRequested);
 
   setTabOrder(m_surname, m_firstName);

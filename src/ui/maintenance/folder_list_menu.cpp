@@ -1,6 +1,7 @@
 #include "ui/maintenance/folder_list_menu.h"
 
 #include "core/patients/merge_plan.h"
+#include "core/state/app_state.h"
 #include "ui/app_context.h"
 
 #include <QAction>
@@ -65,7 +66,7 @@ QAction* FolderListMenu::addAction(const QString& name, const QString& caption,
 
 void FolderListMenu::takeCurrentEntry() {
   if (const QListWidgetItem* item = m_list->currentItem()) {
-    m_context.state.target.folder = MergeFolderPath(m_context.state.folders.data, item->text());
+    m_context.state.target.pointAt(m_context.state.folders.data, item->text());
   }
 }
 
@@ -102,11 +103,11 @@ void FolderListMenu::openPointedFolder() {
     return;
   }
   AppState& state = m_context.state;
-  state.target.folder = MergeFolderPath(state.folders.data, m_list->currentItem()->text());
-  if (QFileInfo(state.target.folder).isDir()) {
-    m_context.platform.shell->open(state.target.folder);
+  state.target.pointAt(state.folders.data, m_list->currentItem()->text());
+  if (QFileInfo(state.target.folder()).isDir()) {
+    m_context.platform.shell->open(state.target.folder());
   } else {
-    m_context.prompter.message(QStringLiteral("Le dossier ") + state.target.folder +
+    m_context.prompter.message(QStringLiteral("Le dossier ") + state.target.folder() +
                                QStringLiteral(" n'existe pas"));
   }
 }
@@ -118,7 +119,7 @@ void FolderListMenu::refreshList() {
 }
 
 void FolderListMenu::deletePointedFolder() {
-  const QString folder = m_context.state.target.folder;
+  const QString folder = m_context.state.target.folder();
   // Only a patient folder of the data folder goes: an empty or stale value
   // must never send the data folder itself or anything outside it.
   if (Result removable = CheckPatientFolderRemovable(m_context.state.folders.data, folder);

@@ -1,6 +1,8 @@
 #include "ui/maintenance/folder_merge.h"
 
 #include "core/patients/merge_plan.h"
+#include "core/patients/patient_folder.h"
+#include "core/patients/patient_index.h"
 #include "platform/copy/folder_copy_process.h"
 #include "ui/app_context.h"
 #include "ui/maintenance/console_sink.h"
@@ -101,8 +103,8 @@ void FolderMergeController::runMerge(const DropResult& drop) {
     emit mergeEnded();
     return;
   }
-  const QString sourcePath = MergeFolderPath(m_context.state.folders.data, drop.source);
-  const QString targetPath = MergeFolderPath(m_context.state.folders.data, drop.target);
+  const QString sourcePath = PatientFolderPath(m_context.state.folders.data, drop.source);
+  const QString targetPath = PatientFolderPath(m_context.state.folders.data, drop.target);
   if (Result checked = CheckMergeFolders(sourcePath, targetPath); !checked) {
     prompter.message(checked.error());
     emit mergeEnded();
@@ -180,7 +182,7 @@ void FolderMergeController::finishIfReady() {
   if (m_answer == Answer::Keep) {
     // The source stays, without its index: the target's now speaks for the
     // patient. It goes to the trash, where it can be taken back.
-    const QString index = MergeSourceIndexPath(m_sourcePath);
+    const QString index = PatientIndexPath(m_sourcePath);
     const QFileInfo indexInfo(index);
     if (indexInfo.exists() || indexInfo.isSymLink()) {
       if (Result trashed = m_context.platform.shell->moveToTrash(index); !trashed) {

@@ -7,6 +7,7 @@
 #include "core/text/text_rules.h"
 #include "ui/app_context.h"
 #include "ui/prefix/choice_box.h"
+#include "ui/widgets/descendant_filter.h"
 #include "ui/widgets/list_ops.h"
 #include "ui/widgets/sorted_lists.h"
 
@@ -77,15 +78,12 @@ PrefixDialog::PrefixDialog(AppContext& context, QWidget* parent)
   resize(719, 583);
   buildView();
   buildMenus();
-  connect(qApp, &QApplication::focusChanged, this, &PrefixDialog::onFocusChanged);
+  new DescendantFilter(
+      this, [this](QWidget* receiver, QEvent* event) { return routeEvent(receiver, event); });
   loadLists();
 }
 
-PrefixDialog::~PrefixDialog() {
-  disconnect(qApp, &QApplication::focusChanged, this, &PrefixDialog::onFocusChanged);
-  if (m_previewing)
-    qApp->removeEventFilter(this);
-}
+PrefixDialog::~PrefixDialog() = default;
 
 void PrefixDialog::buildView() {
   auto* layout = new QVBoxLayout(this);
@@ -196,7 +194,6 @@ void PrefixDialog::buildView() {
   layout->addWidget(m_nameRow);
   connect(m_nameRow, &NameRowPanel::clicked, this, [this] { setPrefixText(QString()); });
   connect(m_image, &QToolButton::clicked, this, &PrefixDialog::confirmName);
-  m_picker->installEventFilter(this);
   if (QCalendarWidget* calendar = m_picker->calendarWidget())
     connect(calendar, &QCalendarWidget::clicked, this, &PrefixDialog::stampFromPicker);
 
@@ -272,7 +269,7 @@ QString PrefixDialog::prefixText() const {
 
 void PrefixDialog::prepare() {
   AppState& state = m_context.state;
-  m_title->setText(state.target.folder);
+  m_title->setText(state.target.folder());
   const NamePieces pieces = DefaultNamePieces(state.document.name, state.document.extension,
                                               state.document.prefix, m_context.clock.now());
   m_fileName->setText(pieces.stem);
@@ -324,9 +321,11 @@ bool PrefixDialog::inside(QWidget* widget, QWidget* container) const {
   return widget && (widget == container || container->isAncestorOf(widget));
 }
 
-void PrefixDialog::onFocusChanged(QWidget* old, QWidget* now) {
-  // Focus moving to another window (the confirmation box) leaves no field.
-  if (!old || !now || now->window() != this || old->window() != this)
+void PrefixDialog::focusLeaving(QWidget* old) {
+  // The focus has already moved on. Moving to another window (the
+  // confirmation box) or into a popup leaves no field.
+  QWidget* now = QApplication::focusWidget();
+  if (!now || now->window() != this)
     return;
   for (int i = 0; i < 4; ++i) {
     ChoiceBox* box = m_lists[size_t(i)];
@@ -368,7 +367,7 @@ void PrefixDialog::confirmName() {
   m_fileName->setText(proposed.stem);
 
   const std::optional<QString> answer = m_context.prompter.input(
-      QStringLiteral("Ranger la Fiche dans son Dossier ?"), state.target.folder, proposed.name);
+      QStringLiteral("Ranger la Fiche dans son Dossier ?"), state.target.folder(), proposed.name);
   if (!answer)
     return;
   // A name that would leave the patient folder is refused before anything
@@ -390,8 +389,9 @@ void PrefixDialog::confirmName() {
 void PrefixDialog::loadLists() {
   AppState& state = m_context.state;
   if (state.document.prefix.isEmpty())
-    state.document.prefix = IniReadString(
-        QStringLiteral("DOCUMENTS"), QStringLiteral("TYPE_DERNIER"), QString(), state.target.index);
+    state.document.prefix =
+        IniReadString(QStringLiteral("DOCUMENTS"), QStringLiteral("TYPE_DERNIER"), QString(),
+                      state.target.index());
   setPrefixText(state.document.prefix);
 
   for (int i = 0; i < 4; ++i) {
@@ -425,19 +425,7 @@ bool PrefixDialog::saveLists() {
 
 void PrefixDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!m_previewing) {
-    qApp->installEventFilter(this);
-    m_previewing = true;
-  }
   m_prefix->setFocus(Qt::OtherFocusReason);
-}
-
-void PrefixDialog::hideEvent(QHideEvent* event) {
-  if (m_previewing) {
-    qApp->removeEventFilter(this);
-    m_previewing = false;
-  }
-  QDialog::hideEvent(event);
 }
 
 void PrefixDialog::done(int result) {
@@ -446,11 +434,12 @@ void PrefixDialog::done(int result) {
   QDialog::done(result);
 }
 
-bool PrefixDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_picker && event->type() == QEvent::MouseButtonRelease)
+bool PrefixDialog::routeEvent(QWidget* receiver, QEvent* event) {
+  if (receiver == m_picker && event->type() == QEvent::MouseButtonRelease)
     stampFromPicker();
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == this) {
+  if (event->type() == QEvent::FocusOut)
+    focusLeaving(receiver);
+  if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // The window sees Enter and Escape before the focused control; the key is
     // taken here so the dialog's own default and cancel handling do not run
@@ -464,5 +453,5 @@ bool PrefixDialog::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return QDialog::eventFilter(watched, event);
+  return false;
 }

@@ -62,9 +62,7 @@ public slots:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void buildView();
@@ -72,7 +70,10 @@ private:
   void listClicked(int index);
   void listExit(int index);
   void leavePrefix();
-  void onFocusChanged(QWidget* old, QWidget* now);
+  // The dialog sees its controls' events before they do: Enter and Escape
+  // anywhere, a field losing the focus, the date picker clicked.
+  bool routeEvent(QWidget* receiver, QEvent* event);
+  void focusLeaving(QWidget* old);
   bool inside(QWidget* widget, QWidget* container) const;
 
   AppContext& m_context;
@@ -88,5 +89,4 @@ private:
   QLineEdit* m_extension = nullptr;
   QPushButton* m_raz = nullptr;
   QPushButton* m_ok = nullptr;
-  bool m_previewing = false;
 };

@@ -1,27 +1,24 @@
 #include "ui/viewer/viewer_window.h"
 
-#include "core/files/safe_write.h"
+#include "core/lists/list_files.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/window_geometry.h"
-#include "core/text/windows1252.h"
-#include "platform/word/word_to_rtf.h"
 #include "ui/app_context.h"
 #include "ui/printing/print_lines.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/avi_display.h"
-#include "ui/viewer/displays/document_file.h"
 #include "ui/viewer/displays/image_display.h"
 #include "ui/viewer/displays/pdf_display.h"
 #include "ui/viewer/displays/pdf_text_view.h"
 #include "ui/viewer/displays/rich_displays.h"
+#include "ui/widgets/descendant_filter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -29,8 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,7 +94,8 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
 
   // Every key of the window passes here first, as the secretary's Esc habit
   // expects.
-  qApp->installEventFilter(this);
+  new DescendantFilter(
+      this, [this](QWidget* receiver, QEvent* event) { return routeKey(receiver, event); });
 
   // What the window needs from the settings, then the clipboard timer.
   loadSettings();
@@ -108,9 +106,7 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
   listSubFolders();
 }
 
-ViewerWindow::~ViewerWindow() {
-  qApp->removeEventFilter(this);
-}
+ViewerWindow::~ViewerWindow() = default;
 
 void ViewerWindow::buildDocumentArea(QWidget* parent) {
   m_captionPanel = new QFrame(parent);
@@ -124,29 +120,38 @@ void ViewerWindow::buildDocumentArea(QWidget* parent) {
       "background: #1c3f9a; color: white; font-weight: bold; font-size: 13px; padding: 3px;"));
   column->addWidget(m_caption);
 
-  // The displays overlap in one cell; the one in front is the one shown.
-  m_area = new QWidget(m_captionPanel);
-  m_area->setObjectName(QStringLiteral("DocumentArea"));
-  auto* grid = new QGridLayout(m_area);
-  grid->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(m_area, 1);
+  // One display in front at a time, chosen by the kind of document.
+  m_displays = new QStackedWidget(m_captionPanel);
+  m_displays->setObjectName(QStringLiteral("DocumentArea"));
+  column->addWidget(m_displays, 1);
 
-  m_richPanel = new RichTextPanel(m_context.prompter, m_area);
+  m_richPanel = new RichTextPanel(m_context.prompter, m_displays);
   m_text = std::make_unique<TextDisplay>(*m_richPanel);
   auto rtf = std::make_unique<RtfDisplay>(*m_richPanel);
   rtf->setMetafileRenderer(m_context.platform.metafiles);
   m_rtf = std::move(rtf);
   auto html =
-      std::make_unique<HtmlDisplay>(m_area, m_context.prompter, m_context.platform.shell.get());
+      std::make_unique<HtmlDisplay>(m_displays, m_context.prompter, m_context.platform.shell.get());
   m_web = html->widget();
   m_htmlDisplay = html.get();
   m_html = std::move(html);
-  m_pdf = std::make_unique<PdfDisplay>(m_area);
-  m_image = std::make_unique<ImageDisplay>(m_context.platform.shell.get(), m_area);
-  m_avi = std::make_unique<AviDisplay>(m_context.prompter, m_area);
-  for (QWidget* w : {m_avi->widget(), static_cast<QWidget*>(m_richPanel), m_pdf->widget(), m_web,
-                     m_image->widget()})
-    grid->addWidget(w, 0, 0);
+  m_pdf = std::make_unique<PdfDisplay>(m_displays);
+  m_image = std::make_unique<ImageDisplay>(m_context.platform.shell.get(), m_displays);
+  m_avi = std::make_unique<AviDisplay>(m_context.prompter, m_displays);
+  for (QWidget* w : {static_cast<QWidget*>(m_richPanel), m_web, m_pdf->widget(), m_image->widget(),
+                     m_avi->widget()})
+    m_displays->addWidget(w);
+
+  const QString text = QStringLiteral("TEXTE BRUT");
+  m_pages[DisplayKind::PlainText] = {m_text.get(), text, true};
+  m_pages[DisplayKind::RichText] = {m_rtf.get(), text, true};
+  m_pages[DisplayKind::Word] = {m_rtf.get(), QStringLiteral("DOCT"), true};
+  m_pages[DisplayKind::WebPage] = {m_html.get(), QStringLiteral("PAGE WEB"), false};
+  m_pages[DisplayKind::Pdf] = {m_pdf.get(), QStringLiteral("PDF"), false};
+  m_pages[DisplayKind::Picture] = {m_image.get(), QStringLiteral("IMAGE"), false};
+  // A clip has a caption of its own, so that the previous document's does
+  // not stay.
+  m_pages[DisplayKind::Video] = {m_avi.get(), QStringLiteral("VIDEO"), false};
 
   m_memo = new QPlainTextEdit(m_captionPanel);
   m_memo->setObjectName(QStringLiteral("Memo1"));
@@ -172,12 +177,7 @@ QAction* ViewerWindow::addMenuAction(QWidget* menu, const QString& name, const Q
     action->setShortcut(key);
   action->setEnabled(enabled);
   menu->addAction(action);
-  m_menuActions.insert(name, action);
   return action;
-}
-
-QAction* ViewerWindow::menuAction(const QString& name) const {
-  return m_menuActions.value(name);
 }
 
 void ViewerWindow::buildMenu() {
@@ -185,17 +185,18 @@ void ViewerWindow::buildMenu() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* file = bar->addMenu(QStringLiteral("&Fichier"));
   file->setObjectName(QStringLiteral("Fichier1"));
-  addMenuAction(file, QStringLiteral("Show_FrmOptions"),
-                QStringLiteral("&Localiser le dossier ROOT"), {}, false);
+  m_actions.showOptions = addMenuAction(file, QStringLiteral("Show_FrmOptions"),
+                                        QStringLiteral("&Localiser le dossier ROOT"), {}, false);
   file->addSeparator();
-  addMenuAction(file, QStringLiteral("Sauve_INDEX"),
-                QStringLiteral("Reconstruire l'&Index pour ce dossier"), {}, false);
+  m_actions.rebuildIndex =
+      addMenuAction(file, QStringLiteral("Sauve_INDEX"),
+                    QStringLiteral("Reconstruire l'&Index pour ce dossier"), {}, false);
   file->addSeparator();
   connect(addMenuAction(file, QStringLiteral("Imprimant_setup"),
                         QStringLiteral("&Configurer l'impression")),
           &QAction::triggered, this, &ViewerWindow::pageSetup);
-  connect(addMenuAction(file, QStringLiteral("Imprimer"), QStringLiteral("&Imprimer")),
-          &QAction::triggered, this, &ViewerWindow::printDocument);
+  QAction* print = addMenuAction(file, QStringLiteral("Imprimer"), QStringLiteral("&Imprimer"));
+  connect(print, &QAction::triggered, this, &ViewerWindow::printDocument);
   file->addSeparator();
   connect(addMenuAction(file, QStringLiteral("Fermer1"), QStringLiteral("&Fermer"),
                         QKeySequence(Qt::CTRL | Qt::Key_Q)),
@@ -203,11 +204,11 @@ void ViewerWindow::buildMenu() {
 
   QMenu* edit = bar->addMenu(QStringLiteral("&Editer"));
   edit->setObjectName(QStringLiteral("Editer1"));
-  addMenuAction(edit, QStringLiteral("PRENOMS_EDIT"),
-                QStringLiteral("Editer la liste des &Prénoms"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                false);
-  addMenuAction(edit, QStringLiteral("PREFIXES_EDIT"),
-                QStringLiteral("Editer la liste de P&réfixes"), {}, false);
+  m_actions.editFirstNames = addMenuAction(edit, QStringLiteral("PRENOMS_EDIT"),
+                                           QStringLiteral("Editer la liste des &Prénoms"),
+                                           QKeySequence(Qt::CTRL | Qt::Key_P), false);
+  m_actions.editPrefixes = addMenuAction(edit, QStringLiteral("PREFIXES_EDIT"),
+                                         QStringLiteral("Editer la liste de P&réfixes"), {}, false);
 
   QMenu* view = bar->addMenu(QStringLiteral("&Afficher"));
   view->setObjectName(QStringLiteral("Afficher1"));
@@ -215,35 +216,30 @@ void ViewerWindow::buildMenu() {
                         QStringLiteral("&Afficher sur toute la hauteur de l'écran")),
           &QAction::triggered, this, &ViewerWindow::fitScreenHeight);
 
-  addMenuAction(bar, QStringLiteral("Get_NOM"), QStringLiteral("&Nom [F1]"), Qt::Key_F1, false);
-  addMenuAction(bar, QStringLiteral("Get_PRENOM"), QStringLiteral("&Prénom [F2]"), Qt::Key_F2,
-                false);
-  addMenuAction(bar, QStringLiteral("get_DDN"), QStringLiteral("&Date de Naissance [F3]"),
-                Qt::Key_F3, false);
-  addMenuAction(bar, QStringLiteral("get_PREFIX"), QStringLiteral("Préfi&xe"), Qt::Key_F4, false);
+  m_actions.captureSurname =
+      addMenuAction(bar, QStringLiteral("Get_NOM"), QStringLiteral("&Nom [F1]"), Qt::Key_F1, false);
+  m_actions.captureFirstName = addMenuAction(bar, QStringLiteral("Get_PRENOM"),
+                                             QStringLiteral("&Prénom [F2]"), Qt::Key_F2, false);
+  m_actions.captureBirthDate = addMenuAction(
+      bar, QStringLiteral("get_DDN"), QStringLiteral("&Date de Naissance [F3]"), Qt::Key_F3, false);
+  m_actions.capturePrefix = addMenuAction(bar, QStringLiteral("get_PREFIX"),
+                                          QStringLiteral("Préfi&xe"), Qt::Key_F4, false);
 
-  // captureSurnameWithLe is only in the rich text's popup; the popup shows its own
-  // caption for the prefix item.
-  auto* leNom = new QAction(QStringLiteral("&Le NOM"), this);
-  leNom->setObjectName(QStringLiteral("Get_Le_NOM"));
-  leNom->setEnabled(false);
-  m_menuActions.insert(leNom->objectName(), leNom);
-  auto popupItem = [this](const QString& name, const QString& caption) {
-    auto* item = new QAction(caption, this);
-    item->setObjectName(QStringLiteral("Popup_") + name);
-    QAction* source = m_menuActions.value(name);
-    item->setEnabled(source->isEnabled());
-    connect(source, &QAction::changed, item,
-            [item, source] { item->setEnabled(source->isEnabled()); });
-    connect(item, &QAction::triggered, source, &QAction::trigger);
-    return item;
-  };
-  m_richPanel->buildPopup(
-      {m_menuActions.value(QStringLiteral("Get_NOM")), leNom,
-       m_menuActions.value(QStringLiteral("Get_PRENOM")),
-       m_menuActions.value(QStringLiteral("get_DDN")),
-       popupItem(QStringLiteral("get_PREFIX"), QStringLiteral("Préfi&xe [F4]"))},
-      m_menuActions.value(QStringLiteral("Imprimer")));
+  // The surname with "LE" is only in the rich text's popup; the popup shows
+  // its own caption for the prefix item.
+  m_actions.captureSurnameWithLe = new QAction(QStringLiteral("&Le NOM"), this);
+  m_actions.captureSurnameWithLe->setObjectName(QStringLiteral("Get_Le_NOM"));
+  m_actions.captureSurnameWithLe->setEnabled(false);
+  QAction* source = m_actions.capturePrefix;
+  auto* prefixItem = new QAction(QStringLiteral("Préfi&xe [F4]"), this);
+  prefixItem->setObjectName(QStringLiteral("Popup_get_PREFIX"));
+  prefixItem->setEnabled(source->isEnabled());
+  connect(source, &QAction::changed, prefixItem,
+          [prefixItem, source] { prefixItem->setEnabled(source->isEnabled()); });
+  connect(prefixItem, &QAction::triggered, source, &QAction::trigger);
+  m_richPanel->buildPopup({m_actions.captureSurname, m_actions.captureSurnameWithLe,
+                           m_actions.captureFirstName, m_actions.captureBirthDate, prefixItem},
+                          print);
 }
 
 void ViewerWindow::setDocumentCaption(const QString& caption) {
@@ -292,105 +288,23 @@ void ViewerWindow::showViewer() {
   activateWindow();
 }
 
-Result ViewerWindow::showDisplay(DocumentDisplay& display, const QList<QWidget*>& hidden,
-                                 const QString& caption) {
-  for (QWidget* w : hidden)
-    w->hide();
-  if (!caption.isEmpty())
-    setWindowTitle(caption);
-  QWidget* front = display.widget();
-  front->show();
-  front->raise();
-  return display.load(m_context.state.document.path);
-}
-
-QList<QWidget*> ViewerWindow::richHidden() const {
-  return {m_memo, m_web, m_pdf->widget(), m_image->widget(), m_avi->widget()};
-}
-
 Result ViewerWindow::showDocument(DisplayKind kind) {
-  switch (kind) {
-  case DisplayKind::PlainText:
-    return showPlainText();
-  case DisplayKind::RichText:
-    return showRichText();
-  case DisplayKind::Word:
-    return showWordDocument();
-  case DisplayKind::WebPage:
-    return showWebPage();
-  case DisplayKind::Pdf:
-    return showPdf();
-  case DisplayKind::Picture:
-    return showPicture();
-  case DisplayKind::Video:
-    return showVideo();
-  case DisplayKind::Unknown:
-    break;
-  }
-  return Result::failure(UnknownFormatMessage(m_context.state.document.extension));
-}
-
-Result ViewerWindow::showPlainText() {
-  return showDisplay(*m_text, richHidden(), QStringLiteral("TEXTE BRUT"));
-}
-
-Result ViewerWindow::showRichText() {
-  if (m_context.state.document.source == DocumentSource::PastedText) {
+  const AppState& state = m_context.state;
+  const auto page = m_pages.find(kind);
+  if (page == m_pages.end())
+    return Result::failure(UnknownFormatMessage(state.document.extension));
+  const DisplayPage& shown = page->second;
+  if (shown.hidesConsole)
+    m_memo->hide();
+  if (!shown.caption.isEmpty())
+    setWindowTitle(shown.caption);
+  m_displays->setCurrentWidget(shown.display->widget());
+  if (kind == DisplayKind::RichText && state.document.source == DocumentSource::PastedText) {
     // The pasted text is already in RichEdit1 and is what gets filed.
-    for (QWidget* w : richHidden())
-      w->hide();
-    setWindowTitle(QStringLiteral("TEXTE BRUT"));
     m_richPanel->richEdit()->setPlainTextMode(false);
-    m_richPanel->show();
-    m_richPanel->raise();
     return Result::success();
   }
-  return showDisplay(*m_rtf, richHidden(), QStringLiteral("TEXTE BRUT"));
-}
-
-Result ViewerWindow::showWordDocument() {
-  for (QWidget* w : richHidden())
-    w->hide();
-  setWindowTitle(QStringLiteral("DOCT"));
-  m_richPanel->richEdit()->setPlainTextMode(false);
-  m_richPanel->show();
-  m_richPanel->raise();
-  AppState& state = m_context.state;
-  if (Result readable = CheckReadable(state.document.path); !readable)
-    return readable;
-  WordConverter* word = m_context.platform.word.get();
-  ShellServices* shell = m_context.platform.shell.get();
-  if (!word || !shell)
-    return Result::failure(
-        QStringLiteral("La conversion des documents Word n'est pas disponible sur ce poste."));
-  // LibreOffice works for a moment; the window keeps painting meanwhile.
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const Result converted = ConvertWordToRtf(state, *word, *shell);
-  QGuiApplication::restoreOverrideCursor();
-  if (!converted)
-    return converted;
-  return m_rtf->load(state.document.path);
-}
-
-Result ViewerWindow::showWebPage() {
-  return showDisplay(*m_html, {m_richPanel, m_pdf->widget(), m_image->widget(), m_avi->widget()},
-                     QStringLiteral("PAGE WEB"));
-}
-
-Result ViewerWindow::showPdf() {
-  return showDisplay(*m_pdf, {m_richPanel, m_web, m_image->widget(), m_avi->widget()},
-                     QStringLiteral("PDF"));
-}
-
-Result ViewerWindow::showPicture() {
-  return showDisplay(*m_image, {m_richPanel, m_web, m_pdf->widget(), m_avi->widget()},
-                     QStringLiteral("IMAGE"));
-}
-
-Result ViewerWindow::showVideo() {
-  // Its own caption, so that the previous document's does not stay.
-  return showDisplay(*m_avi, {m_richPanel, m_web, m_pdf->widget(), m_image->widget()},
-                     QStringLiteral("VIDEO"));
+  return shown.display->load(state.document.path);
 }
 
 Result ViewerWindow::printTo(QPrinter& printer) {
@@ -438,18 +352,16 @@ void ViewerWindow::loadSettings() {
   }
   const QString& conf = m_context.state.folders.conf;
   if (!conf.isEmpty()) {
-    QFile file(conf + QStringLiteral("/PRENOMS.TXT"));
-    if (file.exists()) {
-      if (file.open(QIODevice::ReadOnly)) {
-        m_firstNames =
-            DecodeTextFile(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
-        while (!m_firstNames.isEmpty() && m_firstNames.last().isEmpty())
-          m_firstNames.removeLast();
-      } else {
-        // Never write back a list that could not be read: it would be lost.
-        m_firstNamesReadable = false;
-      }
+    // The list file is found whatever the case of its name, as a data folder
+    // copied from another machine may spell it.
+    ListFileRead names = ReadListFile(conf, QString::fromUtf16(ListFiles::Prenoms));
+    if (names.state == ListFileRead::State::Read) {
+      m_firstNames = std::move(names.lines);
+      while (!m_firstNames.isEmpty() && m_firstNames.last().isEmpty())
+        m_firstNames.removeLast();
     }
+    // Never write back a list that could not be read: it would be lost.
+    m_firstNamesReadable = names.state != ListFileRead::State::Unreadable;
   }
   m_richPanel->fillFontList();
 }
@@ -465,18 +377,6 @@ void ViewerWindow::listSubFolders() {
   m_subFolders = names;
 }
 
-namespace {
-Result writeList(const QString& path, const QStringList& lines) {
-  QString text;
-  for (const QString& line : lines)
-    text += line + QStringLiteral("\r\n");
-  if (Result written = WriteFileSafely(path, EncodeTextFile(text)); !written)
-    return Result::failure(
-        QStringLiteral("Impossible d'écrire dans %1\r%2").arg(path, written.error()));
-  return Result::success();
-}
-} // namespace
-
 Result ViewerWindow::saveSettings() {
   const QString& ini = m_context.state.folders.settingsFile;
   if (!ini.isEmpty()) {
@@ -490,9 +390,12 @@ Result ViewerWindow::saveSettings() {
   const QString& conf = m_context.state.folders.conf;
   if (!conf.isEmpty()) {
     if (m_firstNamesReadable)
-      if (Result saved = writeList(conf + QStringLiteral("/PRENOMS.TXT"), m_firstNames); !saved)
+      if (Result saved = SaveListFile(conf, QString::fromUtf16(ListFiles::Prenoms), m_firstNames);
+          !saved)
         return saved;
-    if (Result saved = writeList(conf + QStringLiteral("/SOUS_DOSSIERS.TXT"), m_subFolders); !saved)
+    if (Result saved =
+            SaveListFile(conf, QString::fromUtf16(ListFiles::SousDossiers), m_subFolders);
+        !saved)
       return saved;
   }
   return Result::success();
@@ -537,15 +440,12 @@ void ViewerWindow::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
+bool ViewerWindow::routeKey(QWidget* receiver, QEvent* event) {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-    return false;
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || widget->window() != this)
     return false;
   // A key travels up through the parents; look at it once, where it lands.
   QWidget* focus = QApplication::focusWidget();
-  if (focus ? widget != focus : widget != this)
+  if (focus ? receiver != focus : receiver != this)
     return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape && !key->isAutoRepeat())

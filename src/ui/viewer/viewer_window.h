@@ -3,11 +3,11 @@
 #include "core/common/result.h"
 #include "core/intake/intake.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 struct AppContext;
@@ -21,14 +21,30 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 class QTextEdit;
 class QTimer;
 class QVBoxLayout;
 class RichTextPanel;
 
+// The viewer's commands that the identity entry, the found folders and the
+// filing carry out. They start disabled; whoever connects one enables it.
+struct ViewerActions {
+  QAction* captureSurname = nullptr;       // F1
+  QAction* captureFirstName = nullptr;     // F2
+  QAction* captureBirthDate = nullptr;     // F3
+  QAction* capturePrefix = nullptr;        // F4
+  QAction* captureSurnameWithLe = nullptr; // in the rich text's popup only
+  QAction* editFirstNames = nullptr;       // Ctrl+P
+  QAction* editPrefixes = nullptr;
+  QAction* rebuildIndex = nullptr;
+  QAction* showOptions = nullptr;
+};
+
 // The working window: the document on the right (JvCaptionDOC), identity
 // entry, found folders and filing on the left (Panel1). Created once, hidden
-// between documents; closing it saves its settings and hides it.
+// between documents; closing it saves its settings and hides it. The window
+// sees the keys of its own controls before they do: Esc and Ctrl+Enter.
 class ViewerWindow : public QMainWindow {
   Q_OBJECT
 public:
@@ -49,14 +65,13 @@ public:
   QString statusPanel(int index) const;
 
   // The left column, empty, for the identity entry, the found folders and the
-  // filing buttons; btn_Cancel sits at its bottom.
+  // filing buttons; the cancel button btn_Cancel sits at its bottom until the
+  // identity panel takes it. It closes the window.
   QFrame* leftColumnFrame() const { return m_leftColumnFrame; }
   QVBoxLayout* leftColumnLayout() const { return m_leftColumnLayout; }
+  QPushButton* cancelButton() const { return m_cancel; }
 
-  // The main menu's and the popup's actions by objectName (captureSurname,
-  // SavePatientIndex, editFirstNames, printDocument, …). Those of later windows start
-  // disabled; whoever builds them connects and enables them.
-  QAction* menuAction(const QString& name) const;
+  const ViewerActions& actions() const { return m_actions; }
 
   RichTextPanel* richTextPanel() const { return m_richPanel; }
   PdfDisplay* pdfDisplay() const { return m_pdf.get(); }
@@ -70,6 +85,7 @@ public:
   void consoleStart();
   void consoleLine(const QString& line);
   void consoleEnd();
+  // Timer1: ticks once a second from creation, for the clipboard reading.
   QTimer* timer() const { return m_timer; }
 
   // The first names of PRENOMS.TXT (the identity panel's list) and the "@"
@@ -85,21 +101,14 @@ public:
 
   Result saveSettings();
 
-  // Shows the current document in the display for its kind; a failure
-  // carries the message for the error box.
+  // Brings the display for the kind to the front, with its window caption,
+  // and shows document.path in it: for pasted text (rich text), what is
+  // already in the rich edit; for a Word document, the RTF it was converted
+  // to. A failure carries the message for the error box; the display stays
+  // in front.
   Result showDocument(DisplayKind kind);
 
 public slots:
-  // The seven displays. Each shows document.path (showRichText the pasted
-  // text when the document is pasted text).
-  Result showPlainText();
-  Result showRichText();
-  Result showWordDocument();
-  Result showWebPage();
-  Result showPdf();
-  Result showPicture();
-  Result showVideo();
-
   void printDocument();
   void pageSetup();
   void fitScreenHeight();
@@ -120,16 +129,23 @@ protected:
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // What shows one kind of document: its display, the window caption it
+  // sets (none: the caption stays), and whether it takes the place of the
+  // console strip, as the text displays do.
+  struct DisplayPage {
+    DocumentDisplay* display = nullptr;
+    QString caption;
+    bool hidesConsole = false;
+  };
+
   void buildMenu();
   void buildDocumentArea(QWidget* parent);
   QAction* addMenuAction(QWidget* menu, const QString& name, const QString& caption,
                          const QKeySequence& key = {}, bool enabled = true);
-  Result showDisplay(DocumentDisplay& display, const QList<QWidget*>& hidden,
-                     const QString& caption);
-  QList<QWidget*> richHidden() const;
+  // Esc and Ctrl+Enter, seen once where they land, before the control does.
+  bool routeKey(QWidget* receiver, QEvent* event);
   void loadSettings();
   void listSubFolders();
   Result loadRich(const QString& path);
@@ -140,7 +156,8 @@ private:
   QPushButton* m_cancel = nullptr;
   QFrame* m_captionPanel = nullptr;
   QLabel* m_caption = nullptr;
-  QWidget* m_area = nullptr;
+  QStackedWidget* m_displays = nullptr;
+  std::map<DisplayKind, DisplayPage> m_pages;
   QPlainTextEdit* m_memo = nullptr;
   QLabel* m_status[3] = {nullptr, nullptr, nullptr};
   QTimer* m_timer = nullptr;
@@ -154,7 +171,7 @@ private:
   std::unique_ptr<PdfDisplay> m_pdf;
   std::unique_ptr<ImageDisplay> m_image;
   std::unique_ptr<AviDisplay> m_avi;
-  QHash<QString, QAction*> m_menuActions;
+  ViewerActions m_actions;
   QPrinter m_printer;
   QStringList m_firstNames;
   bool m_firstNamesReadable = true;

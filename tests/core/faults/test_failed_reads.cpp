@@ -103,7 +103,7 @@ private slots:
     const QString index = PatientIndexPath(folder);
     WriteFile(index, FortyDayIndex(folder));
     AppState state;
-    state.target.folder = folder;
+    state.target.pointAt(dir.path(), "DUPONT MARIE 01-02-1985");
     state.document.prefix = "BILAN";
     ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 0, 0)));
     const int failedBefore = FailedOpensSoFar();

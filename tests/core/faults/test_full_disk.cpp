@@ -63,9 +63,9 @@ private slots:
       for (int i = 0; i < 4; ++i)
         QVERIFY(pending
                     .add({dir.path(),
-                          {"DUPONT", "MARIE", "01/02/1985"},
-                          "ECHO",
-                          QStringLiteral("COMPTE RENDU %1.PDF").arg(i),
+                          IndexEntry{{"DUPONT", "MARIE", "01/02/1985"},
+                                     "ECHO",
+                                     QStringLiteral("COMPTE RENDU %1.PDF").arg(i)},
                           QDateTime::currentDateTime()})
                     .ok());
       before = ReadFile(path);
@@ -88,14 +88,14 @@ private slots:
         written = IniWriteString("LISTE", "NOUVEAU", "Dr PETIT", path);
       } else if (writer == "index") {
         AppState state;
-        state.target.folder = dir.path();
+        state.target.pointAt(QFileInfo(dir.path()).path(), QFileInfo(dir.path()).fileName());
         state.document.newName = "ECHO.PDF";
         ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
         written = SavePatientIndex(state, {"DUPONT", "MARIE", "01/02/1985"}, clock).status;
       } else {
         PendingIndexEntries pending(dir.filePath("Quorvane@accueil.INI"));
-        written = pending.add(
-            {dir.path(), {"DUPONT", "", ""}, "", "X.PDF", QDateTime::currentDateTime()});
+        written = pending.add({dir.path(), IndexEntry{{"DUPONT", "", ""}, "", "X.PDF"},
+                               QDateTime::currentDateTime()});
       }
     }
     QVERIFY(!written.ok());

@@ -61,7 +61,7 @@ private slots:
     WriteFile(lockPath, content);
     QVERIFY(AgeFile(lockPath, age));
     AppState state;
-    state.target.folder = dir.path();
+    state.target.pointAt(QFileInfo(dir.path()).path(), QFileInfo(dir.path()).fileName());
     state.document.newName = "ECHO.PDF";
     ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
     const IndexSaveOutcome out = SavePatientIndex(state, kMarie, clock);
@@ -73,7 +73,7 @@ private slots:
       QVERIFY(!QFileInfo::exists(lockPath)); // taken, then let go
     else
       QVERIFY2(out.status.error().contains("autre poste"), qPrintable(out.status.error()));
-    QCOMPARE(out.entry.newName, QStringLiteral("ECHO.PDF"));
+    QCOMPARE(out.entry.entry.documentName, QStringLiteral("ECHO.PDF"));
   }
 
   // A real second desk: a process with a host name and a machine-id of its
@@ -109,7 +109,7 @@ private slots:
     QVERIFY(ReadFile(lockPath).contains("\nautre-poste\n"));
 
     AppState state;
-    state.target.folder = folder;
+    state.target.pointAt(dir.path(), "DUPONT MARIE 01-02-1985");
     state.document.prefix = "ECHO";
     state.document.newName = "ECHO.PDF";
     ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
@@ -172,8 +172,8 @@ private slots:
     if (!sameDay.isEmpty())
       text += "14/12/2024=" + sameDay.toLatin1() + "\r\n";
     WriteFile(PatientIndexPath(dir.path()), text);
-    const IndexEntry kept{dir.path(), kMarie, "ECHO", "KEPT.PDF",
-                          QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3))};
+    const DatedIndexEntry kept{dir.path(), IndexEntry{kMarie, "ECHO", "KEPT.PDF"},
+                               QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3))};
     QVERIFY(WriteIndexEntry(kept, IndexWriteMode::Late).status.ok());
     const QString index = PatientIndexPath(dir.path());
     QCOMPARE(IniReadString("DOCUMENTS", "14/12/2024", "", index), expectedDay);
@@ -189,17 +189,17 @@ private slots:
     QTemporaryDir config;
     PendingIndexEntries pending(config.filePath("Quorvane@accueil.INI"));
     const QDateTime at(QDate(2024, 12, 14), QTime(9, 5, 3));
-    QVERIFY(pending.add({data.filePath("share/DUPONT"), kMarie, "", "A.PDF", at}).ok());
-    QVERIFY(pending.add({data.filePath("GONE"), kMarie, "", "B.PDF", at}).ok());
+    QVERIFY(pending.add({data.filePath("share/DUPONT"), IndexEntry{kMarie, "", "A.PDF"}, at}).ok());
+    QVERIFY(pending.add({data.filePath("GONE"), IndexEntry{kMarie, "", "B.PDF"}, at}).ok());
     const PendingIndexEntries::Completion done = pending.complete();
     QVERIFY(done.status.ok());
     QCOMPARE(done.stillPending, 1);
-    QList<IndexEntry> left;
+    QList<DatedIndexEntry> left;
     QVERIFY(pending.load(left).ok());
     QCOMPARE(left.size(), 1);
-    QCOMPARE(left.first().newName, QStringLiteral("A.PDF"));
+    QCOMPARE(left.first().entry.documentName, QStringLiteral("A.PDF"));
     QCOMPARE(left.first().at, at);
-    QCOMPARE(left.first().fields.firstName, QStringLiteral("MARIE"));
+    QCOMPARE(left.first().entry.identity.firstName, QStringLiteral("MARIE"));
   }
 };
 

@@ -51,6 +51,7 @@ private slots:
   void moveWithinFileSystem();
   void neverReplaces();
   void failuresLeaveSource();
+  void newDocumentNeverReplaces();
   void acrossFileSystems();
   void acrossFileSystemsFailingHalfWay();
   void acrossFileSystemsReadOnlyTarget();
@@ -95,6 +96,29 @@ void TestFileOperations::failuresLeaveSource() {
   QVERIFY(!gone.ok());
   QVERIFY(gone.error().startsWith(QStringLiteral("Document introuvable")));
   QVERIFY(!QFile::exists(dir.filePath("X.PDF")));
+}
+
+// A written document lands whole under its name; an existing file of that
+// name, or a folder that is not there, leaves everything as it was, with no
+// temporary file behind.
+void TestFileOperations::newDocumentNeverReplaces() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("DUPONT"));
+  const QByteArray bytes = pattern(70000);
+  const Result written = WriteNewDocument(dir.filePath("DUPONT/X.RTF"), bytes);
+  QVERIFY2(written.ok(), qPrintable(written.error()));
+  QCOMPARE(readFile(dir.filePath("DUPONT/X.RTF")), bytes);
+  QCOMPARE(entries(dir.filePath("DUPONT")), QStringList{"X.RTF"});
+
+  const Result again = WriteNewDocument(dir.filePath("DUPONT/X.RTF"), "other");
+  QVERIFY(!again.ok());
+  QCOMPARE(again.error(), QStringLiteral("Le fichier « %1 » existe déjà : il n'est pas remplacé.")
+                              .arg(dir.filePath("DUPONT/X.RTF")));
+  QCOMPARE(readFile(dir.filePath("DUPONT/X.RTF")), bytes);
+  QCOMPARE(entries(dir.filePath("DUPONT")), QStringList{"X.RTF"});
+
+  QVERIFY(!WriteNewDocument(dir.filePath("MISSING/X.RTF"), bytes).ok());
+  QCOMPARE(entries(dir.path()), QStringList{"DUPONT"});
 }
 
 bool TestFileOperations::twoFileSystems(QTemporaryDir& disk, QTemporaryDir& shm) {

@@ -44,7 +44,8 @@ private slots:
     RecordDataFolderIdentity(folders);
 
     const QString patient = folders.data + "/DUPONT MARIE 01-02-1985";
-    const Result checked = CheckFilingTarget(folders, patient, "ECHO.PDF");
+    const Result checked =
+        CheckFilingTarget(folders.data, folders.dataIdentity, patient, "ECHO.PDF");
     if (said.isEmpty()) {
       QVERIFY2(checked.ok(), qPrintable(checked.error()));
       return;
@@ -67,14 +68,19 @@ private slots:
     QTemporaryDir root;
     FolderLayout folders;
     folders.data = root.filePath("data");
-    RecordDataFolderIdentity(folders);
+    // Each filing identifies it again before its checks, as the windows do.
+    auto check = [&] {
+      RecordDataFolderIdentity(folders);
+      return CheckDataFolder(folders.data, folders.dataIdentity);
+    };
+    QVERIFY(!check().ok());
     QVERIFY(!folders.dataIdentity.found);
-    QVERIFY(!CheckDataFolder(folders).ok());
     QVERIFY(QDir().mkdir(folders.data));
-    QVERIFY(CheckDataFolder(folders).ok());
+    QVERIFY(check().ok());
+    QVERIFY(folders.dataIdentity.found);
     QVERIFY(QDir().rename(folders.data, root.filePath("old")));
     QVERIFY(QDir().mkdir(folders.data));
-    QVERIFY(!CheckDataFolder(folders).ok());
+    QVERIFY(!check().ok());
   }
 
   // A patient folder that is a link leading out of the data folder gets
@@ -92,10 +98,12 @@ private slots:
     folders.data = data;
     RecordDataFolderIdentity(folders);
 
-    QVERIFY(CheckFilingTarget(folders, data + "/DUPONT", "A.PDF").ok());
-    QVERIFY(CheckFilingTarget(folders, data + "/DUPONT BIS", "A.PDF").ok());
-    QVERIFY(CheckFilingTarget(folders, data + "/NOUVEAU", "A.PDF").ok());
-    const Result linked = CheckFilingTarget(folders, data + "/DURAND", "A.PDF");
+    QVERIFY(CheckFilingTarget(folders.data, folders.dataIdentity, data + "/DUPONT", "A.PDF").ok());
+    QVERIFY(
+        CheckFilingTarget(folders.data, folders.dataIdentity, data + "/DUPONT BIS", "A.PDF").ok());
+    QVERIFY(CheckFilingTarget(folders.data, folders.dataIdentity, data + "/NOUVEAU", "A.PDF").ok());
+    const Result linked =
+        CheckFilingTarget(folders.data, folders.dataIdentity, data + "/DURAND", "A.PDF");
     QVERIFY(!linked.ok());
     QVERIFY2(linked.error().contains("hors du dossier des données") &&
                  linked.error().contains(outside),
@@ -125,7 +133,8 @@ private slots:
     FolderLayout folders;
     folders.data = root.path();
     RecordDataFolderIdentity(folders);
-    const Result checked = CheckFilingTarget(folders, root.filePath(folderName), fileName);
+    const Result checked =
+        CheckFilingTarget(folders.data, folders.dataIdentity, root.filePath(folderName), fileName);
     if (said.isEmpty()) {
       QVERIFY2(checked.ok(), qPrintable(checked.error()));
       return;

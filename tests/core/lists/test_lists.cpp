@@ -49,6 +49,7 @@ private slots:
   void loadLines();
   void saveAndReload();
   void fileNameCase();
+  void readStates();
   void saveFailure();
 };
 
@@ -209,6 +210,23 @@ void TestLists::fileNameCase() {
   QVERIFY(writeFile(dir.filePath("LISTE_1.TXT"), "EXACT\r\n"));
   QCOMPARE(*LoadListFile(dir.path(), "LISTE_1.TXT"), QStringList{"EXACT"});
   QCOMPARE(*LoadListFile(dir.path(), "Liste_1.TXT"), QStringList{"BILAN"});
+}
+
+// A missing file and one that is there but cannot be read are told apart:
+// only the second must never be written back. A folder in the file's place
+// cannot be read, even by root.
+void TestLists::readStates() {
+  QTemporaryDir dir;
+  QCOMPARE(ReadListFile(dir.path(), "PRENOMS.TXT").state, ListFileRead::State::Missing);
+  QVERIFY(QDir(dir.path()).mkdir("PRENOMS.TXT"));
+  const ListFileRead unreadable = ReadListFile(dir.path(), "PRENOMS.TXT");
+  QCOMPARE(unreadable.state, ListFileRead::State::Unreadable);
+  QVERIFY(!LoadListFile(dir.path(), "PRENOMS.TXT").has_value());
+  QVERIFY(QDir(dir.path()).rmdir("PRENOMS.TXT"));
+  QVERIFY(writeFile(dir.filePath("Prenoms.txt"), "ANNE\r\n"));
+  const ListFileRead read = ReadListFile(dir.path(), "PRENOMS.TXT");
+  QCOMPARE(read.state, ListFileRead::State::Read);
+  QCOMPARE(read.lines, QStringList{"ANNE"});
 }
 
 void TestLists::saveFailure() {

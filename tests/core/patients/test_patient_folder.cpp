@@ -1,3 +1,4 @@
+#include "core/patients/filing_target.h"
 #include "core/patients/folder_search.h"
 #include "core/patients/patient_folder.h"
 
@@ -18,6 +19,7 @@ private slots:
   void naming();
   void refusals_data();
   void refusals();
+  void filingTarget();
   void creation();
   void search_data();
   void search();
@@ -153,6 +155,22 @@ void TestPatientFolder::refusals() {
   QTEST(n.status.error(), "message");
   QVERIFY(n.folder.isEmpty());
   QVERIFY(n.folderName.isEmpty());
+}
+
+// The target is joined like every patient folder and carries its own index;
+// a refused name (empty) leaves no target, never the data folder itself.
+void TestPatientFolder::filingTarget() {
+  FilingTarget target;
+  QVERIFY(target.isEmpty());
+  QCOMPARE(target.index(), QString());
+  target.pointAt("/srv/DATA/", "DUPONT MARIE");
+  QCOMPARE(target.folderName(), QStringLiteral("DUPONT MARIE"));
+  QCOMPARE(target.folder(), PatientFolderPath("/srv/DATA/", "DUPONT MARIE"));
+  QCOMPARE(target.index(), target.folder() + "/_INDEX.INI");
+  target.pointAt("/srv/DATA", QString());
+  QVERIFY(target.isEmpty());
+  QCOMPARE(target.folderName(), QString());
+  QCOMPARE(target.index(), QString());
 }
 
 void TestPatientFolder::creation() {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,7 +26,7 @@ QStringList indexLines(const QString& folder) {
 // the first of January of `year`, each under its own day key.
 int runWorker(const QString& folder, int year, int count) {
   AppState state;
-  state.target.folder = folder;
+  state.target.pointAt(QFileInfo(folder).path(), QFileInfo(folder).fileName());
   ManualClock clock(QDateTime(QDate(year, 1, 1), QTime(9, 0, 0)));
   for (int i = 0; i < count; ++i) {
     state.document.prefix = QStringLiteral("P%1").arg(year);
@@ -64,7 +65,7 @@ void TestPatientIndex::linkedIndexIsNotWrittenThrough() {
   WriteFile(outside, "[X]\r\nA=1\r\n");
   QVERIFY(QFile::link(outside, PatientIndexPath(folder)));
   AppState state;
-  state.target.folder = folder;
+  state.target.pointAt(dir.path(), "DUPONT MARIE 01-02-1985");
   state.document.newName = "ECHO.PDF";
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
   const IndexSaveOutcome out = SavePatientIndex(state, {"DUPONT", "MARIE", ""}, clock);
@@ -81,7 +82,7 @@ void TestPatientIndex::sequenceOverTwoDays() {
   const QString folder = dir.filePath("DUPONT MARIE 01-02-1985");
   QVERIFY(QDir().mkpath(folder));
   AppState state;
-  state.target.folder = folder;
+  state.target.pointAt(dir.path(), "DUPONT MARIE 01-02-1985");
   state.document.prefix = "ECHO";
   state.document.newName = "N1.PDF";
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
@@ -119,40 +120,44 @@ void TestPatientIndex::sequenceOverTwoDays() {
 
 void TestPatientIndex::blankDateWritesNoBirthDate() {
   QTemporaryDir dir;
+  const QString folder = dir.filePath("DUPONT");
+  QVERIFY(QDir().mkpath(folder));
   AppState state;
-  state.target.folder = dir.path();
+  state.target.pointAt(dir.path(), "DUPONT");
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
   for (const QString& date :
        {QStringLiteral("  /  /    "), QStringLiteral("31/02/1985"), QStringLiteral("31/12/1899")}) {
     QVERIFY(SavePatientIndex(state, {"DUPONT", "", date}, clock).status.ok());
-    QCOMPARE(IniReadString("IDENTITE", "DATE_NAISS", "absent", PatientIndexPath(dir.path())),
+    QCOMPARE(IniReadString("IDENTITE", "DATE_NAISS", "absent", PatientIndexPath(folder)),
              QStringLiteral("absent"));
   }
   QVERIFY(SavePatientIndex(state, {"DUPONT", "", "01/01/1900"}, clock).status.ok());
-  QCOMPARE(IniReadString("IDENTITE", "DATE_NAISS", "absent", PatientIndexPath(dir.path())),
+  QCOMPARE(IniReadString("IDENTITE", "DATE_NAISS", "absent", PatientIndexPath(folder)),
            QStringLiteral("01/01/1900"));
 }
 
 void TestPatientIndex::emptyCreationDateIsWritten() {
   QTemporaryDir dir;
-  QFile f(PatientIndexPath(dir.path()));
+  const QString folder = dir.filePath("A B");
+  QVERIFY(QDir().mkpath(folder));
+  QFile f(PatientIndexPath(folder));
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write("[FICHIER]\r\nDATE_CREATION=\r\nAUTRE=garde\r\n");
   f.close();
   AppState state;
-  state.target.folder = dir.path();
+  state.target.pointAt(dir.path(), "A B");
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
   QVERIFY(SavePatientIndex(state, {"A", "B", ""}, clock).status.ok());
-  const QStringList lines = indexLines(dir.path());
+  const QStringList lines = indexLines(folder);
   QCOMPARE(lines.mid(0, 5),
            (QStringList{"[FICHIER]", "DATE_CREATION=14/12/2024 09:05:03", "AUTRE=garde",
-                        "DATE_MODIF=14/12/2024 09:05:03", "CHEMIN=" + dir.path()}));
+                        "DATE_MODIF=14/12/2024 09:05:03", "CHEMIN=" + folder}));
 }
 
 void TestPatientIndex::missingFolder() {
   QTemporaryDir dir;
   AppState state;
-  state.target.folder = dir.filePath("DUPONT");
+  state.target.pointAt(dir.path(), "DUPONT");
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
   const IndexSaveOutcome out = SavePatientIndex(state, {"DUPONT", "", ""}, clock);
   QVERIFY(!out.status.ok());
@@ -172,9 +177,9 @@ void TestPatientIndex::folderBuiltWhenEmpty() {
   // Built from the fields, date rewritten; the folder does not exist yet.
   IndexSaveOutcome out = SavePatientIndex(state, {"DUPONT", "MARIE", " 1/ 2/1985"}, clock);
   QVERIFY(out.folderMissing);
-  QCOMPARE(state.target.folder, dir.path() + "//DUPONT MARIE 01-02-1985");
+  QCOMPARE(state.target.folder(), dir.path() + "//DUPONT MARIE 01-02-1985");
   QCOMPARE(out.dateText, QStringLiteral("01/02/1985"));
-  QVERIFY(QDir().mkpath(state.target.folder));
+  QVERIFY(QDir().mkpath(state.target.folder()));
   QVERIFY(SavePatientIndex(state, {"DUPONT", "MARIE", "01/02/1985"}, clock).status.ok());
   QVERIFY(QFile::exists(dir.path() + "/DUPONT MARIE 01-02-1985/_INDEX.INI"));
 
@@ -184,7 +189,7 @@ void TestPatientIndex::folderBuiltWhenEmpty() {
   out = SavePatientIndex(other, {"..", "", ""}, clock);
   QVERIFY(!out.status.ok());
   QVERIFY(!out.folderMissing);
-  QVERIFY(other.target.folder.isEmpty());
+  QVERIFY(other.target.isEmpty());
 }
 
 void TestPatientIndex::twoWorkstationsAtOnce() {

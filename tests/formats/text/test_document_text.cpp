@@ -1,12 +1,12 @@
 #include "formats/text/document_text.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include "test_main.h"
 
 #include <QTest>
 

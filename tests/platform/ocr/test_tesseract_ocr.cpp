@@ -1,8 +1,8 @@
 #include "platform/ocr/tesseract_ocr_engine.h"
 
+#include "test_main.h"
 #include <QGuiApplication>
 #include <QPainter>
-#include "test_main.h"
 
 #include <QTest>
 

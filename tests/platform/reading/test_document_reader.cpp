@@ -3,11 +3,11 @@
 #include "platform/word/word_converter.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include "test_main.h"
 
 #include <QTest>
 #include <QThread>

@@ -1,7 +1,7 @@
+#include "core/intake/word_conversion.h"
 #include "core/state/app_state.h"
 #include "platform/shell/shell_services.h"
 #include "platform/word/libreoffice_word_converter.h"
-#include "platform/word/word_to_rtf.h"
 #include "recording_platform.h"
 
 #include "test_main.h"
@@ -130,7 +130,7 @@ private slots:
     trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-") + format));
     QElapsedTimer timer;
     timer.start();
-    const Result result = ConvertWordToRtf(state, *m_converter, trash);
+    const Result result = ConvertWordToRtf(state.document, *m_converter, trash);
     qInfo("conversion of a one-page letter (%s): %lld ms", qPrintable(format), timer.elapsed());
     QVERIFY2(result.ok(), qPrintable(result.error()));
 
@@ -170,7 +170,7 @@ private slots:
     state.document.path = doc;
     RecordingShellServices trash;
     trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-namesake")));
-    const Result result = ConvertWordToRtf(state, *m_converter, trash);
+    const Result result = ConvertWordToRtf(state.document, *m_converter, trash);
     QVERIFY2(result.ok(), qPrintable(result.error()));
     QCOMPARE(trash.deletions, (QStringList{rtf, doc}));
     QFile kept(m_dir.filePath(QStringLiteral("trash-namesake/Compte.RTF")));
@@ -213,7 +213,7 @@ private slots:
     state.document.path = doc;
     RecordingShellServices trash;
     trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-fail")));
-    const Result result = ConvertWordToRtf(state, converter, trash);
+    const Result result = ConvertWordToRtf(state.document, converter, trash);
     QVERIFY(!result.ok());
     QVERIFY2(result.error().contains(message), qPrintable(result.error()));
     QCOMPARE(state.document.path, doc);
@@ -237,7 +237,7 @@ private slots:
     state.document.path = doc;
     RecordingShellServices trash;
     trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-locked")));
-    const Result result = ConvertWordToRtf(state, *m_converter, trash);
+    const Result result = ConvertWordToRtf(state.document, *m_converter, trash);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!result.ok());
     QVERIFY2(result.error().contains(QStringLiteral("protégé en écriture")),
@@ -260,7 +260,7 @@ private slots:
     state.document.path = doc;
     RecordingShellServices trash;
     trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-restart")));
-    const Result result = ConvertWordToRtf(state, *m_converter, trash);
+    const Result result = ConvertWordToRtf(state.document, *m_converter, trash);
     QVERIFY2(result.ok(), qPrintable(result.error()));
     QVERIFY(QFileInfo::exists(RtfPathFor(doc)));
   }

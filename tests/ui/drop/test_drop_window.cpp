@@ -83,6 +83,8 @@ private slots:
   void unknownFormatShowsTheMessage_data();
   void unknownFormatShowsTheMessage();
   void displayErrorKeepsTheViewerHidden();
+  void wordDocumentIsConvertedBeforeItIsShown_data();
+  void wordDocumentIsConvertedBeforeItIsShown();
   void pasteOfPlainText();
   void pasteOfHtmlKeepsItsFormatting();
   void pasteOfRtfIsTheRichest();
@@ -271,6 +273,49 @@ void TestDropWindow::displayErrorKeepsTheViewerHidden() {
   QCOMPARE(f->prompter.errors, QStringList({QStringLiteral("Image illisible")}));
   QVERIFY(!f->context.viewer->isVisible());
   QCOMPARE(f->state.document.name, QStringLiteral("CASSEE"));
+}
+
+// A Word document becomes the RTF written beside it before the viewer shows
+// anything; the Word file goes to the trash. When the conversion fails,
+// nothing is shown and the document stays the Word file.
+void TestDropWindow::wordDocumentIsConvertedBeforeItIsShown_data() {
+  QTest::addColumn<QString>("failure"); // what the converter answers; empty: it converts
+  QTest::newRow("converted") << QString();
+  QTest::newRow("converter fails")
+      << QStringLiteral("La conversion des documents Word n'est pas disponible");
+}
+
+void TestDropWindow::wordDocumentIsConvertedBeforeItIsShown() {
+  QFETCH(QString, failure);
+  RecordingWordConverter& word = *f->platform.word;
+  word.rtfContent = "{\\rtf1\\ansi Lettre\\par}";
+  if (!failure.isEmpty())
+    word.result = Result::failure(failure);
+  QTemporaryDir inbox;
+  const QString doc = inbox.filePath(QStringLiteral("Lettre.doc"));
+  QFile file(doc);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)); // a Word 97 file's head
+  file.close();
+  const QString rtf = inbox.filePath(QStringLiteral("Lettre.RTF"));
+
+  f->form().takeDroppedFiles({doc});
+
+  QCOMPARE(word.conversions, (QList<QStringList>{{doc, rtf}}));
+  if (failure.isEmpty()) {
+    QCOMPARE(f->displays, QList<DisplayKind>{DisplayKind::Word});
+    QCOMPARE(f->state.document.path, rtf);
+    QCOMPARE(f->state.document.extension, QStringLiteral(".DOC")); // offered when filing
+    QCOMPARE(f->platform.shell->deletions, QStringList{doc});
+    QVERIFY(f->prompter.errors.isEmpty());
+    QVERIFY(f->context.viewer->isVisible());
+  } else {
+    QVERIFY(f->displays.isEmpty());
+    QCOMPARE(f->state.document.path, doc);
+    QVERIFY(f->platform.shell->deletions.isEmpty());
+    QCOMPARE(f->prompter.errors, QStringList{failure});
+    QVERIFY(!f->context.viewer->isVisible());
+  }
 }
 
 void TestDropWindow::pasteOfPlainText() {

@@ -98,7 +98,13 @@ struct RoadFixture {
     hooks.showFolderStatus = [this](const QString& s) { status = s; };
     hooks.closeViewer = [this] { ++viewerClosed; };
     hooks.openFolderAtEnd = [this] { return openFolderAtEnd; };
-    column = new LeftColumn(context, hooks, &clipboard, viewer.get());
+    // The window's clipboard timer and cancel button, as the viewer hands them.
+    clipboardTimer = new QTimer(viewer.get());
+    clipboardTimer->setInterval(1000);
+    auto* cancel = new QPushButton(QStringLiteral("Ann&uler"), viewer.get());
+    cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, [this] { ++viewerClosed; });
+    column = new LeftColumn(context, hooks, *clipboardTimer, *cancel, &clipboard, viewer.get());
     layout->addWidget(column);
     layout->addWidget(rich);
     viewer->show();
@@ -176,6 +182,7 @@ struct RoadFixture {
   std::unique_ptr<PrefixDialog> dialog;
   std::unique_ptr<QWidget> viewer;
   LeftColumn* column = nullptr;
+  QTimer* clipboardTimer = nullptr;
   QTextEdit* rich = nullptr;
   bool pdfVisible = false;
   bool viewerActive = true;

@@ -126,7 +126,7 @@ private slots:
     QVERIFY(!f.leftOpen);
     QVERIFY(f.prompter.all().isEmpty());
     QCOMPARE(ComboItems(f.folders()->history()), QStringList{"DUPONT MARIE"});
-    QCOMPARE(f.state.target.folder, f.data + "/DUPONT MARIE");
+    QCOMPARE(f.state.target.folder(), f.data + "/DUPONT MARIE");
     QVERIFY(QFile::exists(source));
     QCOMPARE(QDir(f.data + "/DUPONT MARIE").entryList(QDir::Files).size(), 0);
     QCOMPARE(f.viewerClosed, 0);
@@ -223,8 +223,9 @@ private slots:
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
     f.column->filing()->createFolderAndFile();
-    QCOMPARE(f.prompter.messages, QStringList{"Impossible de créer le répertoire " + f.data +
-                                              "/DUPONT MARIE : un fichier de ce nom existe déjà"});
+    QCOMPARE(f.prompter.messages.value(0), "Impossible de créer le répertoire " + f.data +
+                                               "/DUPONT MARIE : un fichier de ce nom existe déjà");
+    QVERIFY(f.prompter.messages.value(1).startsWith("Le document n'a pas été classé : "));
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
   }

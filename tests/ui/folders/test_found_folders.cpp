@@ -50,7 +50,7 @@ private slots:
     QCOMPARE(ListItems(f.list()), (QStringList{"DUMARTIN ANNE 03-04-1970", "dupont anne"}));
     QVERIFY(!f.list()->isEnabled()); // greyed, as it was
     QCOMPARE(f.list()->currentRow(), 0);
-    QCOMPARE(f.state.target.folderName, QString("ANNE"));
+    QCOMPARE(f.state.target.folderName(), QString("ANNE"));
   }
 
   void historySearch_data() {
@@ -94,27 +94,28 @@ private slots:
     populate(f);
     f.create();
     QTest::keyClicks(f.surnameBox()->lineEdit(), "DUP");
-    f.state.target.folder = "before";
+    f.state.target.pointAt(f.data, "AVANT");
     QListWidget* list = f.list();
     QTest::mousePress(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
-    QCOMPARE(f.state.target.folder, f.data + "/DUPRE ZOE");
-    QCOMPARE(f.state.target.index, f.data + "/DUPRE ZOE/_INDEX.INI");
+    QCOMPARE(f.state.target.folder(), f.data + "/DUPRE ZOE");
+    QCOMPARE(f.state.target.index(), f.data + "/DUPRE ZOE/_INDEX.INI");
     QVERIFY(!f.folders()->fileButton()->isEnabled());
 
     // The right button leaves the current entry where it is.
     QTest::mousePress(list->viewport(), Qt::RightButton, {},
                       list->visualItemRect(list->item(0)).center());
     QCOMPARE(list->currentRow(), 2);
-    QCOMPARE(f.state.target.folder, f.data + "/DUPRE ZOE");
+    QCOMPARE(f.state.target.folder(), f.data + "/DUPRE ZOE");
 
-    // Arrow keys change the selection only: the index path is built from the
-    // folder pointed at before.
-    f.state.target.folder = "elsewhere";
+    // Arrow keys change the selection only: the target, and so the index the
+    // prefix dialog reads, stay those of the folder pointed at before.
+    f.state.target.pointAt(f.data, "AILLEURS");
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(list->currentRow(), 3);
-    QCOMPARE(f.state.target.index, QString("elsewhere/_INDEX.INI"));
+    QCOMPARE(f.state.target.folder(), f.data + "/AILLEURS");
+    QCOMPARE(f.state.target.index(), f.data + "/AILLEURS/_INDEX.INI");
 
     // A new search enables the button again.
     QTest::keyClicks(f.surnameBox()->lineEdit(), "O");

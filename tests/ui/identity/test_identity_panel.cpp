@@ -103,7 +103,7 @@ private slots:
     f.identity()->findChild<QMenu*>("Popup_Prenom")->findChild<QAction*>("Initiale_m")->trigger();
     QCOMPARE(f.firstNameBox()->currentText(), QString("m"));
     QCOMPARE(ListItems(f.list()), QStringList{"DUPONT MARIE"});
-    QCOMPARE(f.state.target.folderName, QString("DUPONT m"));
+    QCOMPARE(f.state.target.folderName(), QString("DUPONT m"));
   }
 
   void restartingTheName_data() {
@@ -181,9 +181,9 @@ private slots:
     f.birthDateField()->setFocus();
     f.birthDateField()->setFieldText(date);
     f.surnameBox()->setFocus();
-    QCOMPARE(f.state.target.folderName, name);
-    QCOMPARE(f.state.target.folder, f.data + "/" + name);
-    QCOMPARE(f.status, f.state.target.folder);
+    QCOMPARE(f.state.target.folderName(), name);
+    QCOMPARE(f.state.target.folder(), f.data + "/" + name);
+    QCOMPARE(f.status, f.state.target.folder());
     QCOMPARE(f.birthDateField()->fieldText(), field);
   }
 

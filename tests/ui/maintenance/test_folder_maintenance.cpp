@@ -227,16 +227,16 @@ private slots:
     QCOMPARE(explore->property("category").toString(), QStringLiteral("DOSSIERS"));
   }
 
-  // A right press on C while A is current: A stays current, target.folder
+  // A right press on C while A is current: A stays current, the target folder
   // names A, and "Supprimer le dossier" asks about A.
   void rightPressKeepsTheCurrentEntry() {
     for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
       QVERIFY(QDir().mkpath(folder(name)));
     refill();
-    m_state.target.folder = QStringLiteral("/ailleurs");
+    m_state.target.pointAt(m_data, QStringLiteral("ailleurs"));
     QTest::mousePress(m_list->viewport(), Qt::RightButton, {}, centreOf(2));
     QCOMPARE(m_list->currentRow(), 0);
-    QCOMPARE(m_state.target.folder, folder(QStringLiteral("A")));
+    QCOMPARE(m_state.target.folder(), folder(QStringLiteral("A")));
     QTRY_VERIFY(m_menu->popup()->isVisible());
     QTest::mouseRelease(m_list->viewport(), Qt::RightButton, {}, centreOf(2));
     QCOMPARE(m_list->currentRow(), 0);
@@ -258,7 +258,7 @@ private slots:
     m_list->setCurrentRow(1);
     m_menu->openPointedFolder();
     QCOMPARE(m_shell->opens, QStringList{folder(QStringLiteral("DURAND ANNE"))});
-    QCOMPARE(m_state.target.folder, folder(QStringLiteral("DURAND ANNE")));
+    QCOMPARE(m_state.target.folder(), folder(QStringLiteral("DURAND ANNE")));
 
     QVERIFY(QDir(folder(QStringLiteral("DURAND ANNE"))).removeRecursively());
     m_menu->openPointedFolder();
@@ -283,7 +283,7 @@ private slots:
     const QString name = QStringLiteral("DUPONT Hélène 01-02-1985");
     WriteFile(folder(name + QStringLiteral("/lettre.pdf")), "lettre");
     refill();
-    m_state.target.folder = folder(name);
+    m_state.target.pointAt(m_data, name);
     m_prompter.confirmAnswers.enqueue(answer);
     m_menu->deletePointedFolder();
     QCOMPARE(m_prompter.confirmations,
@@ -308,7 +308,7 @@ private slots:
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->filePath(QStringLiteral("not a folder/d"))));
     WriteFile(folder(QStringLiteral("DURAND ANNE/lettre.pdf")), "lettre");
-    m_state.target.folder = folder(QStringLiteral("DURAND ANNE"));
+    m_state.target.pointAt(m_data, QStringLiteral("DURAND ANNE"));
     m_prompter.confirmAnswers.enqueue(true);
     m_menu->deletePointedFolder();
     qputenv("XDG_DATA_HOME", saved);
@@ -318,18 +318,18 @@ private slots:
              qPrintable(m_prompter.errors.first()));
   }
 
-  // A target.folder that is not a patient folder is never sent anywhere.
+  // A target that is not a patient folder is never sent anywhere.
   void deleteRefusesWhatIsNoPatientFolder_data() {
     QTest::addColumn<QString>("value");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("the data folder, empty name") << QStringLiteral("/");
-    QTest::newRow("above the data folder") << QStringLiteral("/..");
-    QTest::newRow("vanished") << QStringLiteral("/PARTI");
+    QTest::newRow("no target") << QString();
+    QTest::newRow("the data folder itself") << QStringLiteral(".");
+    QTest::newRow("above the data folder") << QStringLiteral("..");
+    QTest::newRow("vanished") << QStringLiteral("PARTI");
   }
   void deleteRefusesWhatIsNoPatientFolder() {
     QFETCH(QString, value);
     WriteFile(folder(QStringLiteral("DURAND ANNE/lettre.pdf")), "lettre");
-    m_state.target.folder = value.isEmpty() ? value : m_data + value;
+    m_state.target.pointAt(m_data, value);
     m_menu->deletePointedFolder();
     QVERIFY(m_prompter.confirmations.isEmpty());
     QCOMPARE(m_prompter.messages.size(), 1);

@@ -74,14 +74,14 @@ private slots:
     QCOMPARE(list->count(), 2);
     list->setCurrentRow(0);
 
-    // The menu on a right press: target.folder from the current entry.
+    // The menu on a right press: the target folder from the current entry.
     const QPoint second = list->visualItemRect(list->item(1)).center();
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, second);
     auto* popup = list->findChild<QMenu*>(QStringLiteral("Popup_ListBox1"));
     QVERIFY(popup);
     QTRY_VERIFY(popup->isVisible());
     QCOMPARE(list->currentRow(), 0);
-    QCOMPARE(state.target.folder, dupond);
+    QCOMPARE(state.target.folder(), dupond);
     popup->close();
 
     // DUPOND dragged with the bar under DUPONT (below the last entry).

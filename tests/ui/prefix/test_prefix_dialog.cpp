@@ -184,7 +184,7 @@ private slots:
   void rangerProposesConfirmsAndSaves() {
     RoadFixture f;
     f.create();
-    f.state.target.folder = f.data + "/DUPONT MARIE 01-02-1985";
+    f.state.target.pointAt(f.data, "DUPONT MARIE 01-02-1985");
     f.state.document.name = "SCAN_0001";
     f.state.document.extension = ".PDF";
     f.prompter.inputAnswers.enqueue(std::nullopt);                  // first: Cancel
@@ -192,7 +192,7 @@ private slots:
     QString stemAfterCancel;
     bool openAfterCancel = false;
     f.whenDialogShown([&](PrefixDialog& d) {
-      QCOMPARE(d.titleLabel()->text(), f.state.target.folder);
+      QCOMPARE(d.titleLabel()->text(), f.state.target.folder());
       QCOMPARE(d.fileName()->text(), QString("SCAN_0001"));
       QCOMPARE(d.extension()->text(), QString(".PDF"));
       QTest::keyClicks(d.prefixBox()->lineEdit(), "echo");
@@ -207,12 +207,12 @@ private slots:
     QVERIFY(openAfterCancel);
     QCOMPARE(stemAfterCancel, QString("SCAN-0001"));
     QCOMPARE(f.prompter.inputs.size(), 2);
-    QCOMPARE(f.prompter.inputs[0],
-             "Ranger la Fiche dans son Dossier ?|" + f.state.target.folder + "|SCAN-0001_ECHO.PDF");
+    QCOMPARE(f.prompter.inputs[0], "Ranger la Fiche dans son Dossier ?|" + f.state.target.folder() +
+                                       "|SCAN-0001_ECHO.PDF");
     QVERIFY(f.state.document.filingConfirmed);
     QCOMPARE(f.state.document.newName, QString("SCAN-0001_ECHO.PDF"));
     QCOMPARE(f.windows->closeCalls, 1);
-    QCOMPARE(f.caption, f.state.target.folder);
+    QCOMPARE(f.caption, f.state.target.folder());
     QCOMPARE(fileLines(f.conf + "/Liste_Prefixes.txt"), (QStringList{"ECHO", ""}));
 
     // The prefix comes back, upper-cased, for the next document; a pending
@@ -270,7 +270,7 @@ private slots:
     QVERIFY(IniWriteString("DOCUMENTS", "TYPE_DERNIER", "ECHO T2", folder + "/_INDEX.INI"));
     f.create();
     QCOMPARE(f.state.document.prefix, QString()); // nothing pointed at when created
-    f.state.target.index = folder + "/_INDEX.INI";
+    f.state.target.pointAt(f.data, "DUPONT MARIE");
     f.dialog->loadLists();
     QCOMPARE(f.state.document.prefix, QString("ECHO T2"));
     QCOMPARE(f.dialog->prefixText(), QString("ECHO T2"));
@@ -300,7 +300,8 @@ private slots:
     f.dialog->prepare();
     auto* picker = f.dialog->findChild<QDateTimeEdit*>("DateTimePicker1");
     picker->setDateTime(QDateTime(QDate(2010, 3, 15), QTime(14, 55, 8)));
-    f.dialog->stampFromPicker();
+    f.dialog->fileName()->clear();
+    QTest::mouseClick(picker, Qt::LeftButton); // a click on the picker itself
     QCOMPARE(f.dialog->fileName()->text(), QString("2010_03_15_14_55_08"));
   }
 };

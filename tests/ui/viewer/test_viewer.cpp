@@ -35,8 +35,7 @@
 #include <QTextBlock>
 #include <sys/stat.h>
 
-using Action = Result (ViewerWindow::*)();
-Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(DisplayKind)
 
 namespace {
 // An uncompressed grey TIFF holding one page per size, each page a flat shade.
@@ -102,8 +101,6 @@ void makeFixture(ViewerHarness& h, const QString& name) {
     writeFile(path, "Compte rendu\r\nPatiente : H\xe9l\xe8ne DUPONT\r\n");
   else if (ext == QLatin1String("rtf"))
     writeFile(path, "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
-  else if (ext == QLatin1String("doc"))
-    writeFile(path, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)); // a Word 97 file's head
   else if (ext == QLatin1String("html"))
     writeFile(path, "<html><body><h1>Résultats</h1><p>Madame DUPONT</p>"
                     "<img src=\"http://example.invalid/track.png\"></body></html>");
@@ -129,35 +126,36 @@ class TestViewer : public QObject {
 private slots:
   void eachActionShowsItsDisplay_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<Action>("action");
+    QTest::addColumn<DisplayKind>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("front");
-    QTest::newRow("text") << "note.txt" << &ViewerWindow::showPlainText << "TEXTE BRUT"
+    QTest::newRow("text") << "note.txt" << DisplayKind::PlainText << "TEXTE BRUT"
                           << "Panel_RTF";
-    QTest::newRow("rtf") << "lettre.rtf" << &ViewerWindow::showRichText << "TEXTE BRUT"
+    QTest::newRow("rtf") << "lettre.rtf" << DisplayKind::RichText << "TEXTE BRUT"
                          << "Panel_RTF";
-    QTest::newRow("doc") << "lettre.doc" << &ViewerWindow::showWordDocument << "DOCT"
-                         << "Panel_RTF";
-    QTest::newRow("html") << "page.html" << &ViewerWindow::showWebPage << "PAGE WEB"
+    // A Word document comes in already converted by the intake: its RTF.
+    QTest::newRow("word") << "lettre.RTF" << DisplayKind::Word << "DOCT"
+                          << "Panel_RTF";
+    QTest::newRow("html") << "page.html" << DisplayKind::WebPage << "PAGE WEB"
                           << "WebBrowser1";
-    QTest::newRow("eml") << "mail.eml" << &ViewerWindow::showWebPage << "PAGE WEB"
+    QTest::newRow("eml") << "mail.eml" << DisplayKind::WebPage << "PAGE WEB"
                          << "WebBrowser1";
-    QTest::newRow("pdf") << "scan.pdf" << &ViewerWindow::showPdf << "PDF"
+    QTest::newRow("pdf") << "scan.pdf" << DisplayKind::Pdf << "PDF"
                          << "AcroPDF1";
-    QTest::newRow("jpg") << "echo.jpg" << &ViewerWindow::showPicture << "IMAGE"
+    QTest::newRow("jpg") << "echo.jpg" << DisplayKind::Picture << "IMAGE"
                          << "Panel_image";
-    QTest::newRow("png") << "echo.png" << &ViewerWindow::showPicture << "IMAGE"
+    QTest::newRow("png") << "echo.png" << DisplayKind::Picture << "IMAGE"
                          << "Panel_image";
-    QTest::newRow("bmp") << "echo.bmp" << &ViewerWindow::showPicture << "IMAGE"
+    QTest::newRow("bmp") << "echo.bmp" << DisplayKind::Picture << "IMAGE"
                          << "Panel_image";
-    QTest::newRow("avi") << "clip.avi" << &ViewerWindow::showVideo << "VIDEO"
+    QTest::newRow("avi") << "clip.avi" << DisplayKind::Video << "VIDEO"
                          << "JvAnimate1";
-    QTest::newRow("tif") << "fax.tif" << &ViewerWindow::showPicture << "IMAGE"
+    QTest::newRow("tif") << "fax.tif" << DisplayKind::Picture << "IMAGE"
                          << "Panel_image";
   }
   void eachActionShowsItsDisplay() {
     QFETCH(QString, file);
-    QFETCH(Action, action);
+    QFETCH(DisplayKind, kind);
     QFETCH(QString, caption);
     QFETCH(QString, front);
     ViewerHarness h;
@@ -166,7 +164,7 @@ private slots:
     makeFixture(h, file);
     h.setDocument(file);
     viewer.prepareDisplays();
-    const Result result = (viewer.*action)();
+    const Result result = viewer.showDocument(kind);
     QVERIFY2(result.ok(), qPrintable(result.error()));
     QCOMPARE(viewer.windowTitle(), caption);
     for (const QString& name : kDisplays) {
@@ -181,46 +179,39 @@ private slots:
       QVERIFY2(text.contains(QStringLiteral("DUPONT")) || text.contains(QStringLiteral("MARTIN")),
                qPrintable(text));
     }
-    if (file.endsWith(QLatin1String(".doc"))) {
-      // The converted file is the current document from now on.
-      QCOMPARE(h.state.document.path, h.path(QStringLiteral("lettre.RTF")));
-      const QList<QStringList> conversions{{h.path(file), h.path(QStringLiteral("lettre.RTF"))}};
-      QCOMPARE(h.word->conversions, conversions);
-      QCOMPARE(h.shell->deletions, QStringList{h.path(file)}); // the Word file went to the trash
-    }
   }
 
   void failuresLeaveTheErrorForTheIntake_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes"); // empty: the file is missing
-    QTest::addColumn<Action>("action");
+    QTest::addColumn<DisplayKind>("kind");
     QTest::addColumn<QString>("message");
     const QByteArray none;
-    QTest::newRow("missing text") << "absent.txt" << none << &ViewerWindow::showPlainText
+    QTest::newRow("missing text") << "absent.txt" << none << DisplayKind::PlainText
                                   << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing rtf") << "absent.rtf" << none << &ViewerWindow::showRichText
+    QTest::newRow("missing rtf") << "absent.rtf" << none << DisplayKind::RichText
                                  << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing pdf") << "absent.pdf" << none << &ViewerWindow::showPdf
+    QTest::newRow("missing pdf") << "absent.pdf" << none << DisplayKind::Pdf
                                  << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing image") << "absent.jpg" << none << &ViewerWindow::showPicture
-                                   << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing clip") << "absent.avi" << none << &ViewerWindow::showVideo
+    QTest::newRow("missing image")
+        << "absent.jpg" << none << DisplayKind::Picture << "Le fichier spécifié est introuvable.";
+    QTest::newRow("missing clip") << "absent.avi" << none << DisplayKind::Video
                                   << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing page") << "absent.htm" << none << &ViewerWindow::showWebPage
+    QTest::newRow("missing page") << "absent.htm" << none << DisplayKind::WebPage
                                   << "Le fichier spécifié est introuvable.";
     QTest::newRow("broken picture") << "broken.jpg" << QByteArray("this is no picture at all")
-                                    << &ViewerWindow::showPicture << "Image illisible";
-    QTest::newRow("bitmap bomb") << "bomb.bmp" << bombBitmap() << &ViewerWindow::showPicture
+                                    << DisplayKind::Picture << "Image illisible";
+    QTest::newRow("bitmap bomb") << "bomb.bmp" << bombBitmap() << DisplayKind::Picture
                                  << "Image illisible";
-    QTest::newRow("png bomb") << "bomb.png" << bombPng() << &ViewerWindow::showPicture
+    QTest::newRow("png bomb") << "bomb.png" << bombPng() << DisplayKind::Picture
                               << "50000 × 50000 points, trop grande";
     QTest::newRow("not a pdf") << "broken.pdf" << QByteArray("%PDF-1.4\n% nothing else\n")
-                               << &ViewerWindow::showPdf << PdfDisplay::errorMessage();
+                               << DisplayKind::Pdf << PdfDisplay::errorMessage();
   }
   void failuresLeaveTheErrorForTheIntake() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
-    QFETCH(Action, action);
+    QFETCH(DisplayKind, kind);
     QFETCH(QString, message);
     ViewerHarness h;
     ViewerWindow& viewer = h.make();
@@ -229,7 +220,7 @@ private slots:
     h.setDocument(file);
     QElapsedTimer timer;
     timer.start();
-    const Result result = (viewer.*action)();
+    const Result result = viewer.showDocument(kind);
     QVERIFY(!result.ok());
     QVERIFY2(result.error().contains(message), qPrintable(result.error()));
     QVERIFY(timer.elapsed() < 5000); // refused, not decoded
@@ -244,7 +235,7 @@ private slots:
     QVERIFY(full.open(QIODevice::ReadOnly));
     writeFile(h.path(QStringLiteral("cut.pdf")), full.read(60));
     h.setDocument(QStringLiteral("cut.pdf"));
-    const Result result = viewer.showPdf();
+    const Result result = viewer.showDocument(DisplayKind::Pdf);
     QVERIFY(!result.ok());
     QCOMPARE(result.error(), QStringLiteral("Le document PDF n'a pas pu être affiché."));
   }
@@ -256,18 +247,18 @@ private slots:
     // are read as such.
     writeFile(h.path(QStringLiteral("lettre.txt")), "{\\rtf1\\ansi {\\b Gras} \xe9t\xe9}");
     h.setDocument(QStringLiteral("lettre.txt"));
-    QVERIFY(viewer.showPlainText().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::PlainText).ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("{\\rtf1\\ansi {\\b Gras} été}"));
     // A plain text stored as .RTF is shown as text by the rich display.
     writeFile(h.path(QStringLiteral("plain.rtf")), "Simple note\r\nsecond line");
     h.setDocument(QStringLiteral("plain.rtf"));
-    QVERIFY(viewer.showRichText().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Simple note\nsecond line"));
     // And RTF under .RTF is interpreted.
     writeFile(h.path(QStringLiteral("rich.rtf")),
               "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
     h.setDocument(QStringLiteral("rich.rtf"));
-    QVERIFY(viewer.showRichText().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
     QVERIFY(
         viewer.richEdit()->toPlainText().startsWith(QStringLiteral("Lettre du Docteur MARTIN")));
     QTextCursor cursor(viewer.richEdit()->document());
@@ -281,24 +272,10 @@ private slots:
     h.state.document.source = DocumentSource::PastedText;
     h.state.document.path = h.path(QStringLiteral("moved-away.pdf"));
     viewer.richEdit()->setHtml(QStringLiteral("<b>Collé</b> depuis le logiciel"));
-    QVERIFY(viewer.showRichText().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Collé depuis le logiciel"));
     QVERIFY(child(viewer, QStringLiteral("Panel_RTF"))->isVisibleTo(&viewer));
     QCOMPARE(viewer.windowTitle(), QStringLiteral("TEXTE BRUT"));
-  }
-
-  void wordConversionFailureEndsTheAction() {
-    ViewerHarness h;
-    ViewerWindow& viewer = h.make();
-    const QString failure = QStringLiteral("La conversion des documents Word n'est pas disponible");
-    h.word->result = Result::failure(failure);
-    writeFile(h.path(QStringLiteral("lettre.doc")),
-              QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    h.setDocument(QStringLiteral("lettre.doc"));
-    const Result result = viewer.showWordDocument();
-    QVERIFY(!result.ok());
-    QCOMPARE(result.error(), failure);
-    QCOMPARE(h.state.document.path, h.path(QStringLiteral("lettre.doc")));
   }
 
   void webPagesFetchNothing() {
@@ -306,7 +283,7 @@ private slots:
     ViewerWindow& viewer = h.make();
     makeFixture(h, QStringLiteral("page.html"));
     h.setDocument(QStringLiteral("page.html"));
-    QVERIFY(viewer.showWebPage().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::WebPage).ok());
     auto* browser = viewer.findChild<SafeTextBrowser*>(QStringLiteral("WebBrowser1"));
     QVERIFY(browser);
     QVERIFY(browser->toPlainText().contains(QStringLiteral("Madame DUPONT")));
@@ -325,7 +302,7 @@ private slots:
     viewer.resize(1000, 800);
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    QVERIFY(viewer.showPdf().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::Pdf).ok());
     QApplication::processEvents();
     PdfTextView* view = viewer.pdfDisplay()->view();
     QPdfDocument* doc = viewer.pdfDisplay()->document();
@@ -371,7 +348,7 @@ private slots:
     viewer.resize(900, 700);
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    QVERIFY(viewer.showPdf().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::Pdf).ok());
     QApplication::processEvents();
     PdfTextView* view = viewer.pdfDisplay()->view();
     // Scroll to the middle of the fourth page.
@@ -395,7 +372,7 @@ private slots:
     writePdf(h.path(QStringLiteral("z.pdf")), {{QStringLiteral("Zoom")}});
     h.setDocument(QStringLiteral("z.pdf"));
     viewer.show();
-    QVERIFY(viewer.showPdf().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::Pdf).ok());
     PdfTextView* view = viewer.pdfDisplay()->view();
     const qreal before = view->pageRectInViewport(0).width();
     QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), {},
@@ -413,7 +390,7 @@ private slots:
     viewer.show();
     stripes(1600, 400).save(h.path(QStringLiteral("large.png")));
     h.setDocument(QStringLiteral("large.png"));
-    QVERIFY(viewer.showPicture().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::Picture).ok());
     QApplication::processEvents();
     ImageDisplay* image = viewer.imageDisplay();
     QStringList items;
@@ -456,7 +433,7 @@ private slots:
     writeFile(h.path(QStringLiteral("fax.tif")),
               multiPageTiff({QSize(30, 20), QSize(20, 40), QSize(10, 10)}));
     h.setDocument(QStringLiteral("fax.tif"));
-    QVERIFY(viewer.showPicture().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::Picture).ok());
     ImageDisplay* image = viewer.imageDisplay();
     QCOMPARE(image->pageCount(), 3);
     QCOMPARE(image->imageView()->image().size(), QSize(30, 20));
@@ -472,7 +449,7 @@ private slots:
     // A one-page picture shows no page bar.
     makeFixture(h, QStringLiteral("echo.png"));
     h.setDocument(QStringLiteral("echo.png"));
-    QVERIFY(viewer.showPicture().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::Picture).ok());
     QVERIFY(!next->isVisible());
   }
 
@@ -484,12 +461,12 @@ private slots:
     viewer.show();
     writeFile(h.path(QStringLiteral("gras.rtf")), "{\\rtf1 debut {\\b GRAS");
     h.setDocument(QStringLiteral("gras.rtf"));
-    QVERIFY(viewer.showRichText().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
     viewer.richEdit()->moveCursor(QTextCursor::End);
     QVERIFY(viewer.richEdit()->currentCharFormat().fontWeight() >= QFont::Bold);
     makeFixture(h, QStringLiteral("note.txt"));
     h.setDocument(QStringLiteral("note.txt"));
-    QVERIFY(viewer.showPlainText().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::PlainText).ok());
     const QTextDocument* text = viewer.richEdit()->document();
     for (QTextBlock b = text->begin(); b.isValid(); b = b.next())
       QVERIFY2(b.charFormat().fontWeight() < QFont::Bold &&
@@ -505,7 +482,7 @@ private slots:
     QVERIFY(QFile::copy(testDataPath(QStringLiteral("mail/forwarded.eml")),
                         h.path(QStringLiteral("mail.eml"))));
     h.setDocument(QStringLiteral("mail.eml"));
-    QVERIFY(viewer.showWebPage().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::WebPage).ok());
     HtmlDisplay* web = viewer.webDisplay();
     const QByteArray pdf("%PDF-1.4\n% resultat\n%%EOF\n");
     auto menuItems = [web] {
@@ -576,8 +553,8 @@ private slots:
     else
       QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     h.setDocument(QStringLiteral("piege.txt"));
-    for (Action action : {&ViewerWindow::showPlainText, &ViewerWindow::showRichText}) {
-      const Result shown = (viewer.*action)();
+    for (DisplayKind kind : {DisplayKind::PlainText, DisplayKind::RichText}) {
+      const Result shown = viewer.showDocument(kind);
       QVERIFY(!shown.ok());
       QVERIFY2(shown.error().contains(QString::fromUtf8("pas un fichier ordinaire")),
                qPrintable(shown.error()));
@@ -593,7 +570,7 @@ private slots:
       big.write(line);
     big.close();
     h.setDocument(QStringLiteral("journal.txt"));
-    QVERIFY(viewer.showPlainText().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::PlainText).ok());
     const QString shown = viewer.richEdit()->toPlainText();
     QVERIFY(shown.size() <= kMaxShownTextBytes + 1000);
     QVERIFY2(shown.endsWith(QString::fromUtf8("Le fichier lui-même est intact.]")),
@@ -624,7 +601,7 @@ private slots:
         {"get_PREFIX", "Préfi&xe", QKeySequence(Qt::Key_F4), false},
     };
     for (const Item& item : items) {
-      QAction* action = viewer.menuAction(QString::fromLatin1(item.name));
+      QAction* action = viewer.findChild<QAction*>(QString::fromLatin1(item.name));
       QVERIFY2(action, item.name);
       QCOMPARE(action->text(), QString::fromUtf8(item.caption));
       QCOMPARE(action->shortcut(), item.key);
@@ -687,7 +664,47 @@ private slots:
     QVERIFY(!viewer.close());
     QVERIFY(viewer.isVisible());
     QCOMPARE(h.prompter.errors.size(), 1);
-    QVERIFY(h.prompter.errors.first().startsWith(QStringLiteral("Impossible d'écrire dans")));
+    QVERIFY2(h.prompter.errors.first().startsWith(QStringLiteral("Impossible d'écrire la liste")),
+             qPrintable(h.prompter.errors.first()));
+  }
+
+  // A data folder copied from another machine spells the list files its own
+  // way: they are read and written back under that spelling, never beside
+  // it. A first-name file that cannot be read is never overwritten.
+  void listFilesWhateverTheirCase_data() {
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("readable") << true;
+    QTest::newRow("unreadable") << false;
+  }
+  void listFilesWhateverTheirCase() {
+    QFETCH(bool, readable);
+    ViewerHarness h;
+    const QString conf = h.state.folders.conf;
+    writeFile(conf + QStringLiteral("/sous_dossiers.txt"), "@old\r\n");
+    if (readable)
+      writeFile(conf + QStringLiteral("/Prenoms.txt"), "ANNE\r\nMARIE\r\n");
+    else
+      QVERIFY(QDir(conf).mkdir(QStringLiteral("PRENOMS.TXT"))); // no file can be read there
+    ViewerWindow& viewer = h.make();
+    QCOMPARE(viewer.firstNames(), readable ? (QStringList{"ANNE", "MARIE"}) : QStringList{});
+    viewer.firstNames() << QStringLiteral("ZOE");
+    viewer.show();
+    QVERIFY(viewer.close());
+    QVERIFY(h.prompter.errors.isEmpty());
+    QStringList files = QDir(conf).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    files.sort();
+    QCOMPARE(files, readable ? (QStringList{"Prenoms.txt", "sous_dossiers.txt"})
+                             : (QStringList{"PRENOMS.TXT", "sous_dossiers.txt"}));
+    if (readable) {
+      QFile names(conf + QStringLiteral("/Prenoms.txt"));
+      QVERIFY(names.open(QIODevice::ReadOnly));
+      QCOMPARE(names.readAll(), QByteArray("ANNE\r\nMARIE\r\nZOE\r\n"));
+    } else {
+      QVERIFY(QFileInfo(conf + QStringLiteral("/PRENOMS.TXT")).isDir());
+    }
+    QFile subs(conf + QStringLiteral("/sous_dossiers.txt"));
+    QVERIFY(subs.open(QIODevice::ReadOnly));
+    QCOMPARE(subs.readAll(), QByteArray()); // rebuilt from the data folder, which has no "@" folder
   }
 
   void keysOfTheWindow() {
@@ -730,7 +747,7 @@ private slots:
     ViewerWindow& viewer = h.make();
     viewer.setGeometry(100, 200, 700, 400);
     viewer.show();
-    viewer.menuAction(QStringLiteral("AFF_ScreenHeight"))->trigger();
+    viewer.findChild<QAction*>(QStringLiteral("AFF_ScreenHeight"))->trigger();
     const QRect work = viewer.screen()->availableGeometry();
     QCOMPARE(viewer.frameGeometry().top(), work.top());
     QCOMPARE(viewer.width(), 700);

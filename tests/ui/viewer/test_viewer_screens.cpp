@@ -14,8 +14,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-using Action = Result (ViewerWindow::*)();
-Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(DisplayKind)
 
 namespace {
 QString screenshotFolder() {
@@ -53,21 +52,21 @@ private slots:
   void showsEachKind_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<Action>("action");
+    QTest::addColumn<DisplayKind>("kind");
     QTest::addColumn<int>("minColours");
     QTest::newRow("texte")
         << "note.txt"
         << QByteArray("Compte rendu de consultation\r\nPatiente : H\xe9l\xe8ne DUPONT\r\n"
                       "n\xe9"
                       "e le 12/03/1975\r\n\r\nExamen normal.\r\n")
-        << &ViewerWindow::showPlainText << 3;
+        << DisplayKind::PlainText << 3;
     QTest::newRow("rtf")
         << "lettre.rtf"
         << QByteArray(
                "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
                "\\fs32 {\\b\\cf1 Docteur MARTIN}\\par Gyn\\'e9cologue\\par\\par "
                "Ch\\'e8re cons\\'9cur, je vous adresse Madame DUPONT.\\par}")
-        << &ViewerWindow::showRichText << 3;
+        << DisplayKind::RichText << 3;
     QTest::newRow("html")
         << "page.html"
         << QByteArray(
@@ -76,7 +75,7 @@ private slots:
                "<table border=1><tr><td>H\xc3\xa9moglobine</td><td>12,5 g/dl</td></tr>"
                "<tr><td>Plaquettes</td><td>250 000 /mm3</td></tr>"
                "<tr><td>Ferritine</td><td>45 \xc2\xb5g/l</td></tr></table></body></html>")
-        << &ViewerWindow::showWebPage << 3;
+        << DisplayKind::WebPage << 3;
     QTest::newRow("eml")
         << "mail.eml"
         << QByteArray(
@@ -85,14 +84,14 @@ private slots:
                "Date: Tue, 1 Feb 2011 09:03:04 +0100\r\nMIME-Version: 1.0\r\n"
                "Content-Type: text/html; charset=utf-8\r\n\r\n"
                "<p>Bonjour,</p><p><b>Madame DUPONT</b> : \xc3\xa9\x63hographie normale.</p>\r\n")
-        << &ViewerWindow::showWebPage << 3;
-    QTest::newRow("pdf") << "scan.pdf" << QByteArray() << &ViewerWindow::showPdf << 3;
-    QTest::newRow("image") << "echo.jpg" << QByteArray() << &ViewerWindow::showPicture << 4;
+        << DisplayKind::WebPage << 3;
+    QTest::newRow("pdf") << "scan.pdf" << QByteArray() << DisplayKind::Pdf << 3;
+    QTest::newRow("image") << "echo.jpg" << QByteArray() << DisplayKind::Picture << 4;
   }
   void showsEachKind() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
-    QFETCH(Action, action);
+    QFETCH(DisplayKind, kind);
     QFETCH(int, minColours);
     ViewerHarness h;
     ViewerWindow& viewer = h.make();
@@ -111,7 +110,7 @@ private slots:
     viewer.setStatusPanels(h.state.folders.data, file.section(QLatin1Char('.'), 0, 0).toUpper(),
                            h.state.document.extension);
     viewer.prepareDisplays();
-    const Result result = (viewer.*action)();
+    const Result result = viewer.showDocument(kind);
     QVERIFY2(result.ok(), qPrintable(result.error()));
     viewer.showViewer();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -147,7 +146,7 @@ private slots:
         frameSize = frame.size();
       }
     });
-    QVERIFY(viewer.showVideo().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::Video).ok());
     viewer.showViewer();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     // A one-second clip still playing after more frames than it holds: it loops.
@@ -161,7 +160,7 @@ private slots:
     // The next clip cannot be read: the error box, once.
     writeFile(h.path(QStringLiteral("broken.avi")), QByteArray("RIFF....AVI garbage").repeated(20));
     h.setDocument(QStringLiteral("broken.avi"));
-    QVERIFY(viewer.showVideo().ok());
+    QVERIFY(viewer.showDocument(DisplayKind::Video).ok());
     QTRY_VERIFY_WITH_TIMEOUT(!h.prompter.errors.isEmpty(), 15000);
     QVERIFY2(h.prompter.errors.first().startsWith(QStringLiteral("Impossible de lire la vidéo")),
              qPrintable(h.prompter.errors.first()));

@@ -29,13 +29,10 @@ struct ViewerHarness {
   RecordingPlatform recording = MakeRecordingPlatform();
   PlatformServices& platform = recording.services;
   RecordingShellServices* shell = recording.shell;
-  RecordingWordConverter* word = recording.word;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<ViewerWindow> viewer;
 
   ViewerHarness() {
-    // A converter writes the RTF beside the Word document.
-    word->rtfContent = "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}";
     state.folders.data = dir.filePath(QStringLiteral("DATA"));
     state.folders.conf = dir.filePath(QStringLiteral("CONF"));
     state.folders.settingsFile = dir.filePath(QStringLiteral("user.ini"));

@@ -1,8 +1,6 @@
-#include "platform/word/word_to_rtf.h"
+#include "core/intake/word_conversion.h"
 
 #include "core/state/app_state.h"
-#include "platform/shell/shell_services.h"
-#include "platform/word/word_converter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +31,8 @@ QString RtfPathFor(const QString& docPath) {
   return folder + (dot < 0 ? name : name.left(dot)) + QStringLiteral(".RTF");
 }
 
-Result ConvertWordToRtf(AppState& state, WordConverter& converter, ShellServices& shell) {
-  const QString source = state.document.path;
+Result ConvertWordToRtf(CurrentDocument& document, RtfConverter& converter, Trash& trash) {
+  const QString source = document.path;
   const QFileInfo info(source);
   if (!info.isFile())
     return Result::failure(QStringLiteral("Le document « %1 » est introuvable.").arg(source));
@@ -54,7 +52,7 @@ Result ConvertWordToRtf(AppState& state, WordConverter& converter, ShellServices
   // Another document may already carry the output's name: it goes to the
   // trash, where it can be found again, rather than being overwritten.
   if (QFileInfo::exists(target) && QFileInfo(target) != info) {
-    if (Result moved = shell.moveToTrash(target); !moved)
+    if (Result moved = trash.moveToTrash(target); !moved)
       return Result::failure(QStringLiteral("« %1 » existe déjà et ne peut pas être mis à la "
                                             "corbeille : %2")
                                  .arg(target, moved.error()));
@@ -66,9 +64,9 @@ Result ConvertWordToRtf(AppState& state, WordConverter& converter, ShellServices
     return Result::failure(
         QStringLiteral("LibreOffice n'a pas écrit le document RTF « %1 ».").arg(target));
 
-  state.document.path = target;
+  document.path = target;
   // The Word document stays where it is if the trash refuses it: the RTF is
   // the document from now on, and nothing is lost either way.
-  (void)shell.moveToTrash(source);
+  (void)trash.moveToTrash(source);
   return Result::success();
 }
