@@ -19,24 +19,6 @@ int lastError() {
   return errno != 0 ? errno : EIO;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (put == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += put;
-  }
-  return true;
-}
-
 } // namespace
 
 QString FileErrorText(int error) {
@@ -102,27 +84,7 @@ Result WriteFileSafely(const QString& path, const QByteArray& bytes, LinkPolicy 
 }
 
 Result WriteNewFileSafely(const QString& path, const QByteArray& bytes) {
-  const QFileInfo info(path);
-  if (info.exists() || info.isSymLink())
-    return Result::failure(QStringLiteral("un fichier de ce nom existe déjà"));
-  // The same hidden name as a document copied from another disk, so that a
-  // crash leaves one kind of leftover to recognise.
-  QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                      QStringLiteral(".quorvane-XXXXXX"));
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0)
-    return Result::failure(FileErrorText(lastError()));
-  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  const int error = written ? 0 : lastError();
-  if (::close(fd) != 0 || !written) {
-    const int closeError = error != 0 ? error : lastError();
-    ::unlink(temp.constData());
-    return Result::failure(FileErrorText(closeError));
-  }
-  const Result moved = MoveDocument(QFile::decodeName(temp), path);
-  if (!moved) {
-    ::unlink(temp.constData());
-    return moved;
-  }
-  return Result::success();
+  // The filing's own writer: a hidden temporary beside the file, synced, then
+  // moved in without ever replacing what appeared meanwhile.
+  return WriteNewDocument(path, bytes);
 }

@@ -23,9 +23,10 @@ enum class LinkPolicy { Follow, Refuse };
 Result WriteFileSafely(const QString& path, const QByteArray& bytes,
                        LinkPolicy links = LinkPolicy::Follow);
 
-// Writes a file that must not exist yet (a pasted note): written and synced
+// Writes a file that must not exist yet (a private copy): written and synced
 // under a hidden temporary name beside it, then moved into place without
-// ever replacing a file that appeared meanwhile.
+// ever replacing a file that appeared meanwhile (WriteNewDocument). The
+// error names the file.
 Result WriteNewFileSafely(const QString& path, const QByteArray& bytes);
 
 // The reason for an errno value, in the words the user reads.

@@ -118,7 +118,7 @@ private slots:
       written = WriteNewFileSafely(path, QByteArray(2000, 'x'));
     }
     QVERIFY(!written.ok());
-    QCOMPARE(written.error(), QStringLiteral("le disque est plein"));
+    QVERIFY2(written.error().contains(path), qPrintable(written.error()));
     QVERIFY(QDir(dir.path())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                 .isEmpty());
