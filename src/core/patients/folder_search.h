@@ -14,6 +14,8 @@ class NamePattern {
 public:
   explicit NamePattern(const QString& pattern);
   bool matches(const char* name, size_t length) const;
+  // The pattern with every letter case-folded, as the names are compared.
+  const std::u32string& folded() const { return m_folded; }
 
 private:
   bool matchesAscii(const char* name, size_t length) const;
