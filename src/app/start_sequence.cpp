@@ -48,13 +48,19 @@ void StartSequence::createOtherWindows() {
   m_context.options = new Tfrm_OPTIONS(m_context);
   m_context.options->FormCreate();
   CreateMissingFolders(m_state);
+  // The data folder is read in the background now, so that the first
+  // keystroke of the first document finds its folders in memory.
+  m_context.folders().prime(m_state.DOS_DATA);
 
   // 4. The prefix dialog, hidden; its creation loads the choice lists from
   //    DOS_CONF, and Apply in the options dialog reloads them. The viewer's
   //    left column (identity, found folders, filing) needs it, so it goes in
   //    now.
   m_context.prefixDialog = new Tform_InputDLG(m_context);
-  m_context.options->setAfterApply([this] { m_context.prefixDialog->LISTES_GET(); });
+  m_context.options->setAfterApply([this] {
+    m_context.prefixDialog->LISTES_GET();
+    m_context.folders().prime(m_state.DOS_DATA);
+  });
   InstallLeftColumn(*m_context.viewer, m_context);
 }
 

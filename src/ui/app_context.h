@@ -2,8 +2,11 @@
 
 #include "core/clock/clock.h"
 #include "core/intake/variables_globales.h"
+#include "core/patients/folder_name_index.h"
 #include "platform/platform_services.h"
 #include "ui/prompter/prompter.h"
+
+#include <memory>
 
 class TForm1;
 class TFrm_VISUDOC;
@@ -23,4 +26,13 @@ struct AppContext {
   TFrm_VISUDOC* viewer = nullptr;
   Tfrm_OPTIONS* options = nullptr;
   Tform_InputDLG* prefixDialog = nullptr;
+
+  // The data folder's patient folder names, shared by the searches and told
+  // of every folder the windows create, remove or merge. Made at first use.
+  std::shared_ptr<FolderNameIndex> folderIndex = nullptr;
+  FolderNameIndex& folders() {
+    if (!folderIndex)
+      folderIndex = std::make_shared<FolderNameIndex>();
+    return *folderIndex;
+  }
 };

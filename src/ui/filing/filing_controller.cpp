@@ -148,6 +148,7 @@ void FilingController::DOC_CreerRanger() {
     return;
   if (Result r = CREER_DossierPatient(state.PatientFolder); !r)
     m_context.prompter.message(r.error());
+  m_context.folders().noteChanged(state.PatientFolder);
   const bool filed = RANGER_FichierPatient();
   state.FilingConfirmed = false;
   // A document that did not reach its folder keeps the viewer open, so the

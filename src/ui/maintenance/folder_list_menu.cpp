@@ -135,5 +135,6 @@ void FolderListMenu::DossierPatient_SUPPRIMER() {
     m_context.prompter.error(trashed.error() +
                              QStringLiteral("\rLe dossier n'a pas été supprimé."));
   }
+  m_context.folders().noteChanged(folder);
   DossierPatient_Update();
 }

@@ -191,6 +191,7 @@ void FolderMergeController::finishIfReady() {
                      QStringLiteral("\rLe dossier source n'a pas été supprimé ; ses documents "
                                     "sont copiés dans le dossier cible."));
     }
+    m_context.folders().noteChanged(m_sourcePath);
     if (m_refresh) {
       m_refresh();
     }
