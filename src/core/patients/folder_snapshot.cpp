@@ -125,6 +125,14 @@ FolderPattern::FolderPattern(const QString& pattern) : m_matcher(pattern) {
   m_prefixOnly = m_hasStar && first.find(U'?') == std::u32string::npos &&
                  std::all_of(m_cut.begin() + 1, m_cut.end(),
                              [](const std::u32string& p) { return p.empty(); });
+  m_containsOnly = !m_hasQuestionMark && m_cut.size() == 3 && m_cut[0].empty() &&
+                   !m_cut[1].empty() && m_cut[2].empty();
+  // Letters, digits and the name separators each have a bit of their own.
+  if (m_containsOnly && m_pieces[1].size() == 1) {
+    const auto c = static_cast<unsigned char>(m_pieces[1][0]);
+    m_exactByLetters = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+                       c == '\'' || c == '.' || c == '_';
+  }
 }
 
 bool FolderPattern::narrows(const FolderPattern& earlier) const {
@@ -406,29 +414,45 @@ FolderMatches FolderSnapshot::match(const FolderPattern& pattern, const FolderMa
 
   const uint64_t needLetters = pattern.m_needLetters;
   const uint64_t needPairs = pattern.m_needPairs;
-  const bool byBytes = pattern.m_plainText && !pattern.m_hasQuestionMark;
+  const char* const text = m_text.data();
   std::vector<uint32_t> rows;
-  auto consider = [&](uint32_t i) {
-    if ((m_letters[i] & needLetters) != needLetters || (m_pairs[i] & needPairs) != needPairs)
-      return;
-    const Entry& e = m_entries[i];
-    if (byBytes ? pattern.matchesFolded(foldOf(e))
-                : pattern.m_matcher.matches(m_text.data() + e.text, e.nameLength))
-      rows.push_back(i);
-  };
-  if (earlier && earlierPattern && earlier->m_snapshot.get() == this &&
-      pattern.narrows(*earlierPattern)) {
-    // The keystroke before found a superset: look only there.
-    const qsizetype n = earlier->size();
-    for (qsizetype k = 0; k < n; ++k) {
-      const uint32_t i = earlier->entryAt(k);
-      if (i >= begin && i < end)
+  // The candidates: the keystroke before found a superset, or the run.
+  const bool narrowing = earlier && earlierPattern && earlier->m_snapshot.get() == this &&
+                         pattern.narrows(*earlierPattern);
+  auto scan = [&](auto&& accept) {
+    auto consider = [&](uint32_t i) {
+      if ((m_letters[i] & needLetters) == needLetters && (m_pairs[i] & needPairs) == needPairs &&
+          accept(m_entries[i]))
+        rows.push_back(i);
+    };
+    if (narrowing) {
+      rows.reserve(size_t(earlier->size()));
+      for (qsizetype k = 0, n = earlier->size(); k < n; ++k)
+        if (const uint32_t i = earlier->entryAt(k); i >= begin && i < end)
+          consider(i);
+    } else {
+      rows.reserve(end - begin);
+      for (uint32_t i = begin; i < end; ++i)
         consider(i);
     }
+  };
+  if (pattern.m_exactByLetters) {
+    // One letter anywhere: its bit says it all.
+    scan([](const Entry&) { return true; });
+  } else if (pattern.m_containsOnly) {
+    const std::string_view piece = pattern.m_pieces[1];
+    scan([&](const Entry& e) {
+      return std::string_view(text + e.text + e.nameLength, e.foldLength).find(piece) !=
+             std::string_view::npos;
+    });
+  } else if (pattern.m_plainText && !pattern.m_hasQuestionMark) {
+    scan([&](const Entry& e) {
+      return pattern.matchesFolded(std::string_view(text + e.text + e.nameLength, e.foldLength));
+    });
   } else {
-    for (uint32_t i = begin; i < end; ++i)
-      consider(i);
+    scan([&](const Entry& e) { return pattern.m_matcher.matches(text + e.text, e.nameLength); });
   }
+  rows.shrink_to_fit();
   return list(std::move(rows));
 }
 

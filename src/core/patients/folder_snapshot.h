@@ -38,8 +38,10 @@ private:
   std::string m_literalPrefix;       // the folded beginning up to the first '*' or '?'
   bool m_hasStar = false;
   bool m_hasQuestionMark = false;
-  bool m_prefixOnly = false; // a literal beginning followed only by stars
-  bool m_plainText = true;   // no character that UTF-8 cannot carry as such
+  bool m_prefixOnly = false;     // a literal beginning followed only by stars
+  bool m_plainText = true;       // no character that UTF-8 cannot carry as such
+  bool m_containsOnly = false;   // "*" + letters + "*": the letters anywhere
+  bool m_exactByLetters = false; // one letter anywhere: its bit decides
   uint64_t m_needLetters = 0;
   uint64_t m_needPairs = 0;
 };
