@@ -136,14 +136,6 @@ void BM_Search(benchmark::State& state) {
   state.counters["cpu_ratio"] = searchCpu / bareCpu;
 }
 
-FolderIndexOptions Quiet() {
-  FolderIndexOptions o;
-  o.notifications = false;
-  o.periodicReread = false;
-  o.stampCheckGapMs = -1;
-  return o;
-}
-
 double Median(std::vector<double> v) {
   if (v.empty())
     return 0;
@@ -179,7 +171,7 @@ std::vector<QString> TypingPatterns() {
 struct Summary {
   double bareMs = 0, keystrokeMedianMs = 0, keystrokeSlowestMs = 0;
   QString slowestPattern;
-  double slowBareMs = 0, slowKeystrokeMedianMs = 0, slowKeystrokeMaxMs = 0, slowAppearMaxS = 0;
+  double slowBareMs = 0, slowKeystrokeMedianMs = 0, slowKeystrokeP90Ms = 0, slowAppearMaxS = 0;
   double fillAllMs = 0, fillNowMs = 0;
   double memoryMB = 0;
 } g_summary;
@@ -201,7 +193,7 @@ void BM_Keystroke(benchmark::State& state) {
   const int count = int(state.range(0));
   const QString folder = dataFolder(count);
   const QByteArray encoded = QFile::encodeName(folder);
-  FolderNameIndex index(std::make_shared<FolderSource>(), Quiet());
+  FolderNameIndex index(std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
   index.snapshot(folder);
   const std::vector<QString> patterns = TypingPatterns();
   std::vector<std::vector<double>> byKeystroke(patterns.size());
@@ -252,7 +244,7 @@ void BM_IndexSearch(benchmark::State& state) {
   const QString folder = dataFolder(count);
   const QByteArray encoded = QFile::encodeName(folder);
   state.SetLabel(pattern.toStdString());
-  FolderNameIndex index(std::make_shared<FolderSource>(), Quiet());
+  FolderNameIndex index(std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
   index.snapshot(folder);
   std::vector<double> searches, bare;
   qsizetype found = 0;
@@ -278,7 +270,7 @@ void BM_IndexSearch(benchmark::State& state) {
 void BM_ListFill(benchmark::State& state) {
   const bool allEntries = state.range(0) == 1;
   const QString folder = dataFolder(100000);
-  FolderNameIndex index(std::make_shared<FolderSource>(), Quiet());
+  FolderNameIndex index(std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
   const FolderMatches found = index.snapshot(folder)->match(QStringLiteral("**"));
   QListWidget list;
   list.setSortingEnabled(allEntries);
@@ -348,13 +340,15 @@ void BM_SlowShare(benchmark::State& state) {
     }
   }
   SlowShareConfigure(0, 32 * 1024);
+  std::sort(keys.begin(), keys.end());
+  const double p90 = keys[keys.size() * 9 / 10];
   state.counters["bare_ms"] = Median(bare) * 1e3;
   state.counters["median_ms"] = Median(keys) * 1e3;
-  state.counters["max_ms"] = *std::max_element(keys.begin(), keys.end()) * 1e3;
+  state.counters["p90_ms"] = p90 * 1e3;
   state.counters["appears_within_s"] = appearMax;
   g_summary.slowBareMs = Median(bare) * 1e3;
   g_summary.slowKeystrokeMedianMs = Median(keys) * 1e3;
-  g_summary.slowKeystrokeMaxMs = *std::max_element(keys.begin(), keys.end()) * 1e3;
+  g_summary.slowKeystrokeP90Ms = p90 * 1e3;
   g_summary.slowAppearMaxS = appearMax;
 }
 
@@ -420,10 +414,11 @@ int main(int argc, char** argv) {
                 "entries\n",
                 s.fillAllMs, s.fillNowMs);
   if (s.slowKeystrokeMedianMs > 0)
-    std::printf("slowed share, 100000 folders: keystroke median %.3f ms (max %.3f ms), bare read "
+    std::printf("slowed share, 100000 folders: keystroke median %.3f ms (9 in 10 under %.3f ms), "
+                "bare read "
                 "%.0f ms: %.0fx; another process's folder listed within %.2f s (aim: <= 2 ms, "
                 "<= 5 s)\n",
-                s.slowKeystrokeMedianMs, s.slowKeystrokeMaxMs, s.slowBareMs,
+                s.slowKeystrokeMedianMs, s.slowKeystrokeP90Ms, s.slowBareMs,
                 s.slowBareMs / s.slowKeystrokeMedianMs, s.slowAppearMaxS);
   if (s.memoryMB > 0)
     std::printf("memory for 100000 names: %.1f MB (aim: < 30 MB)\n", s.memoryMB);

@@ -1,6 +1,7 @@
 #include "app/start_sequence.h"
 
 #include "core/config/folder_layout.h"
+#include "core/patients/folder_name_index.h"
 #include "platform/instance/single_instance.h"
 #include "ui/drop/tform1.h"
 #include "ui/filing/viewer_left_column.h"

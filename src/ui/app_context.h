@@ -2,12 +2,12 @@
 
 #include "core/clock/clock.h"
 #include "core/intake/variables_globales.h"
-#include "core/patients/folder_name_index.h"
 #include "platform/platform_services.h"
 #include "ui/prompter/prompter.h"
 
 #include <memory>
 
+class FolderNameIndex;
 class TForm1;
 class TFrm_VISUDOC;
 class Tfrm_OPTIONS;
@@ -30,9 +30,5 @@ struct AppContext {
   // The data folder's patient folder names, shared by the searches and told
   // of every folder the windows create, remove or merge. Made at first use.
   std::shared_ptr<FolderNameIndex> folderIndex = nullptr;
-  FolderNameIndex& folders() {
-    if (!folderIndex)
-      folderIndex = std::make_shared<FolderNameIndex>();
-    return *folderIndex;
-  }
+  FolderNameIndex& folders();
 };

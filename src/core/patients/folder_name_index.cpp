@@ -64,6 +64,7 @@ private:
       return;
     m_settle->stop();
     const quint64 startSeq = m_index.m_seq.load();
+    const quint64 ticket = m_index.m_tickets.load();
     QElapsedTimer took;
     took.start();
     // The stamp is taken before the names: a change during the reading
@@ -82,8 +83,8 @@ private:
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
         &m_index,
-        [index = &m_index, generation, startSeq, snapshot] {
-          index->takeReading(generation, startSeq, snapshot, true);
+        [index = &m_index, generation, startSeq, ticket, snapshot] {
+          index->takeReading(generation, startSeq, ticket, snapshot, true);
         },
         Qt::QueuedConnection);
 
@@ -171,10 +172,11 @@ std::shared_ptr<const FolderSnapshot> FolderNameIndex::snapshot(const QString& f
     return held;
   // Nothing read yet: this once, the caller waits for the disk.
   const quint64 startSeq = m_seq.load();
+  const quint64 ticket = m_tickets.load();
   std::vector<std::string> names;
   const bool readable = m_source->readPatientFolders(folder, names);
-  takeReading(m_generation, startSeq, FolderSnapshot::build(folder, readable, std::move(names)),
-              false);
+  takeReading(m_generation, startSeq, ticket,
+              FolderSnapshot::build(folder, readable, std::move(names)), false);
   return current();
 }
 
@@ -215,13 +217,16 @@ void FolderNameIndex::noteChanged(const QString& path) {
     publish(applyOwnChange(held, name));
 }
 
-void FolderNameIndex::reread() {
+void FolderNameIndex::reread(std::function<void()> whenRead) {
   if (m_folder.isEmpty())
     return;
+  const quint64 ticket = ++m_tickets;
+  if (whenRead)
+    m_waiting.emplace_back(ticket, std::move(whenRead));
   QMetaObject::invokeMethod(m_reader, [reader = m_reader] { reader->requestRead(0); });
 }
 
-void FolderNameIndex::takeReading(quint64 generation, quint64 startSeq,
+void FolderNameIndex::takeReading(quint64 generation, quint64 startSeq, quint64 ticket,
                                   std::shared_ptr<const FolderSnapshot> snapshot, bool inOrder) {
   if (generation != m_generation)
     return; // a reading of the folder held before
@@ -237,4 +242,17 @@ void FolderNameIndex::takeReading(quint64 generation, quint64 startSeq,
   if (inOrder)
     std::erase_if(m_ownChanges, [startSeq](const OwnChange& c) { return c.seq <= startSeq; });
   publish(std::move(snapshot));
+  // A reading begun before a re-read was asked for may not show what the
+  // asker is looking for: only later ones answer it.
+  std::vector<std::function<void()>> answered;
+  for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+    if (it->first <= ticket) {
+      answered.push_back(std::move(it->second));
+      it = m_waiting.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& run : answered)
+    run();
 }

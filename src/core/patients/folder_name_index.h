@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,16 @@ struct FolderIndexOptions {
   // folder's stamp (modification time, ...) moved: the first keystroke of a
   // burst checks, the others answer at once. Negative: never.
   int stampCheckGapMs = 1000;
+
+  // Nothing but our own changes and explicit re-reads reaches the index:
+  // for tests and measures that must know what the index was told.
+  static FolderIndexOptions OwnChangesOnly() {
+    FolderIndexOptions o;
+    o.notifications = false;
+    o.periodicReread = false;
+    o.stampCheckGapMs = -1;
+    return o;
+  }
 };
 
 // The patient folder names of the data folder, held in memory and shared by
@@ -76,8 +87,10 @@ public:
   // is looked at on the disk and the snapshot follows at once.
   void noteChanged(const QString& path);
 
-  // Reads the folder again in the background (the list's refresh).
-  void reread();
+  // Reads the folder again in the background (the list's refresh);
+  // `whenRead`, if given, runs on this thread once a reading begun after this
+  // call has been taken in, whether or not it changed anything.
+  void reread(std::function<void()> whenRead = {});
 
   // How many readings have been taken in (tests, benchmarks).
   int readingsTaken() const { return m_readingsTaken; }
@@ -92,7 +105,7 @@ private:
   std::shared_ptr<const FolderSnapshot> current() const;
   void publish(std::shared_ptr<const FolderSnapshot> snapshot);
   void retarget(const QString& folder);
-  void takeReading(quint64 generation, quint64 startSeq,
+  void takeReading(quint64 generation, quint64 startSeq, quint64 ticket,
                    std::shared_ptr<const FolderSnapshot> snapshot, bool inOrder);
   std::shared_ptr<const FolderSnapshot> applyOwnChange(std::shared_ptr<const FolderSnapshot> s,
                                                        const std::string& name) const;
@@ -110,6 +123,9 @@ private:
     std::string name;
   };
   std::atomic<quint64> m_seq{0};
+  // Re-reads asked for, and who waits for them.
+  std::atomic<quint64> m_tickets{0};
+  std::vector<std::pair<quint64, std::function<void()>>> m_waiting;
   std::vector<OwnChange> m_ownChanges; // since the reading in progress began
 
   std::optional<FolderPattern> m_lastPattern;

@@ -466,15 +466,20 @@ std::vector<uint32_t> FolderSnapshot::keyRun(std::string_view keyPrefix) const {
   return std::vector<uint32_t>(from, to);
 }
 
+QStringList FolderSnapshot::namesInOrder(std::vector<uint32_t> rows) const {
+  std::sort(rows.begin(), rows.end());
+  QStringList out;
+  out.reserve(qsizetype(rows.size()));
+  for (uint32_t row : rows)
+    out.append(name(row));
+  return out;
+}
+
 QStringList FolderSnapshot::foldersWithNameKey(const QString& nameKey) const {
   const std::string key = nameKey.toStdString();
   std::vector<uint32_t> rows = keyRun(key);
   std::erase_if(rows, [&](uint32_t row) { return m_entries[row].keyLength != key.size(); });
-  std::sort(rows.begin(), rows.end());
-  QStringList out;
-  for (uint32_t row : rows)
-    out.append(name(row));
-  return out;
+  return namesInOrder(std::move(rows));
 }
 
 QStringList FolderSnapshot::foldersOfPerson(const QString& surname,
@@ -482,11 +487,7 @@ QStringList FolderSnapshot::foldersOfPerson(const QString& surname,
   const std::string key = NameKey(surname + QLatin1Char(' ') + firstName).toStdString();
   std::vector<uint32_t> rows = keyRun(key);
   std::erase_if(rows, [&](uint32_t row) { return m_entries[row].personLength != key.size(); });
-  std::sort(rows.begin(), rows.end());
-  QStringList out;
-  for (uint32_t row : rows)
-    out.append(name(row));
-  return out;
+  return namesInOrder(std::move(rows));
 }
 
 size_t FolderSnapshot::memoryBytes() const {

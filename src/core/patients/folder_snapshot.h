@@ -137,6 +137,7 @@ private:
                    uint32_t personLength);
   void sortKeys();
   std::vector<uint32_t> keyRun(std::string_view keyPrefix) const;
+  QStringList namesInOrder(std::vector<uint32_t> rows) const;
   FolderMatches run(uint32_t begin, uint32_t end) const;
   FolderMatches list(std::vector<uint32_t> rows) const;
 

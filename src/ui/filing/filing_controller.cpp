@@ -2,6 +2,7 @@
 
 #include "core/filing/file_naming.h"
 #include "core/filing/file_operations.h"
+#include "core/patients/folder_name_index.h"
 #include "core/patients/patient_folder.h"
 #include "core/patients/patient_index.h"
 #include "formats/rtf/rtf_writer.h"

@@ -1,6 +1,7 @@
 #include "ui/filing/viewer_left_column.h"
 
 #include "core/lists/list_files.h"
+#include "core/patients/folder_name_index.h"
 #include "core/text/text_rules.h"
 #include "ui/app_context.h"
 #include "ui/drop/tform1.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -116,8 +118,16 @@ LeftColumn* InstallLeftColumn(TFrm_VISUDOC& viewer, AppContext& context) {
   FoundFoldersPanel* folders = column->folders();
   FolderListHooks maintenance;
   maintenance.fileIntoPointed = [filing] { filing->DOC_MOVE_InList(); };
-  maintenance.refresh = [folders, identity] {
-    folders->searchSurname(identity->nom()->currentText(), identity->prenom()->currentText());
+  // The refresh searches at once, and again once the data folder has been
+  // read anew: on a share, another computer's folders show without waiting
+  // for the next periodic reading.
+  maintenance.refresh = [folders, identity, ctx] {
+    auto search = [folders = QPointer<FoundFoldersPanel>(folders), identity] {
+      if (folders)
+        folders->searchSurname(identity->nom()->currentText(), identity->prenom()->currentText());
+    };
+    search();
+    ctx->folders().reread(search);
   };
   new FolderMaintenance(context, folders->list(), folders, viewer.memo(), maintenance);
   return column;

@@ -1,5 +1,6 @@
 #include "ui/maintenance/folder_list_menu.h"
 
+#include "core/patients/folder_name_index.h"
 #include "core/patients/merge_plan.h"
 #include "ui/app_context.h"
 

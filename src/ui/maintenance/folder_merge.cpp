@@ -1,5 +1,6 @@
 #include "ui/maintenance/folder_merge.h"
 
+#include "core/patients/folder_name_index.h"
 #include "core/patients/merge_plan.h"
 #include "platform/copy/folder_copy_process.h"
 #include "ui/app_context.h"

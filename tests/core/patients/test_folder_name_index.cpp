@@ -18,15 +18,6 @@
 
 namespace {
 
-// Nothing notices a change by itself: only what a test does.
-FolderIndexOptions Quiet() {
-  FolderIndexOptions o;
-  o.notifications = false;
-  o.periodicReread = false;
-  o.stampCheckGapMs = -1;
-  return o;
-}
-
 QByteArray Path(const QString& folder, const QByteArray& name) {
   return QFile::encodeName(folder) + '/' + name;
 }
@@ -178,7 +169,7 @@ void TestFolderNameIndex::matchesTheDirectRead() {
   for (int i = 0; i < 400; ++i)
     MakeEntry(folder, RandomName(rng), rng);
 
-  FolderNameIndex index(std::make_shared<FolderSource>(), Quiet());
+  FolderNameIndex index(std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
   auto check = [&](const QString& pattern) {
     const QStringList direct = SearchPatientFolders(folder, pattern);
     const QStringList fromMemory = index.search(folder, pattern).names();
@@ -238,7 +229,7 @@ void TestFolderNameIndex::ownChangesShowAtOnce() {
   QDir d(folder);
   for (const char* name : {"DUPONT MARIE 01-02-1985", "DUPONT ANNE", "DURAND ZOE"})
     QVERIFY(d.mkdir(QString::fromUtf8(name)));
-  FolderNameIndex index(std::make_shared<FolderSource>(), Quiet());
+  FolderNameIndex index(std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
   QCOMPARE(index.search(folder, "DUP**").names(),
            (QStringList{"DUPONT ANNE", "DUPONT MARIE 01-02-1985"}));
 
@@ -305,7 +296,7 @@ void TestFolderNameIndex::namesByKey() {
                            "DUPONT MARIE 03-04-1990", "DUPONT MARIEANNE", "ŒUVRARD HÉLÈNE",
                            "oeuvrard helene 05-06-1977", "@DUPONT MARIE", "LE GALL ANNE"})
     QVERIFY(d.mkdir(QString::fromUtf8(name)));
-  FolderNameIndex index(std::make_shared<FolderSource>(), Quiet());
+  FolderNameIndex index(std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
   const auto before = index.snapshot(dir.path());
   // One more, added by our own hand: the lookups follow at once.
   QVERIFY(d.mkdir("DU PONT  MARIE"));
@@ -362,7 +353,7 @@ void TestFolderNameIndex::searchesAnswerWhileAReadingIsHeld() {
   QDir d(dir.path());
   QVERIFY(d.mkdir("DUPONT MARIE"));
   auto source = std::make_shared<HeldSource>();
-  FolderNameIndex index(source, Quiet());
+  FolderNameIndex index(source, FolderIndexOptions::OwnChangesOnly());
   QCOMPARE(index.search(dir.path(), "DUP**").names(), QStringList{"DUPONT MARIE"});
   QTRY_COMPARE(index.readingsTaken(), 2); // the reading thread's first one
 
@@ -381,9 +372,14 @@ void TestFolderNameIndex::searchesAnswerWhileAReadingIsHeld() {
   index.noteChanged(d.filePath("DUPONT PAUL"));
   QCOMPARE(index.search(dir.path(), "DUP**").names(), (QStringList{"DUPONT MARIE", "DUPONT PAUL"}));
 
+  // A refresh asked now is answered by a reading begun after it, not by the
+  // one hanging since before.
+  int answeredAt = 0;
+  index.reread([&] { answeredAt = index.readingsTaken(); });
+
   source->holding.storeRelease(0);
   source->gate.release();
-  QTRY_COMPARE(index.readingsTaken(), 3);
+  QTRY_COMPARE(answeredAt, 4);
   QCOMPARE(index.search(dir.path(), "DUP**").names(),
            (QStringList{"DUPONT ANNE", "DUPONT MARIE", "DUPONT PAUL"}));
 }
@@ -392,7 +388,7 @@ void TestFolderNameIndex::followsTheDataFolder() {
   QTemporaryDir first, second;
   QVERIFY(QDir(first.path()).mkdir("DUPONT MARIE"));
   QVERIFY(QDir(second.path()).mkdir("DURAND ZOE"));
-  FolderNameIndex index(std::make_shared<FolderSource>(), Quiet());
+  FolderNameIndex index(std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
   QSignalSpy updated(&index, &FolderNameIndex::updated);
   index.prime(first.path());
   QTRY_VERIFY(updated.count() >= 1);

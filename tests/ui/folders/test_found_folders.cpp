@@ -1,5 +1,6 @@
 #include "../filing/road_fixture.h"
 
+#include "core/patients/folder_name_index.h"
 #include "ui/widgets/sorted_lists.h"
 
 #include <QScrollBar>
@@ -164,12 +165,8 @@ private slots:
   void createdFolderIsFoundAtOnce() {
     RoadFixture f;
     populate(f);
-    FolderIndexOptions quiet;
-    quiet.notifications = false;
-    quiet.periodicReread = false;
-    quiet.stampCheckGapMs = -1;
-    f.context.folderIndex =
-        std::make_shared<FolderNameIndex>(std::make_shared<FolderSource>(), quiet);
+    f.context.folderIndex = std::make_shared<FolderNameIndex>(std::make_shared<FolderSource>(),
+                                                              FolderIndexOptions::OwnChangesOnly());
     f.create();
     f.nom()->lineEdit()->setFocus();
     QTest::keyClicks(f.nom()->lineEdit(), "DURAND");

@@ -1,4 +1,5 @@
 #include "core/clock/clock.h"
+#include "core/patients/folder_name_index.h"
 #include "core/patients/merge_plan.h"
 #include "core/text/text_rules.h"
 #include "platform/shell/trash_linux.h"
@@ -183,12 +184,8 @@ private slots:
     m_context.reset(new AppContext{m_state, m_prompter, m_clock, m_platform});
     // The folder index learns of our own changes only, so that what it
     // shows after a removal comes from the removal itself.
-    FolderIndexOptions quiet;
-    quiet.notifications = false;
-    quiet.periodicReread = false;
-    quiet.stampCheckGapMs = -1;
-    m_context->folderIndex =
-        std::make_shared<FolderNameIndex>(std::make_shared<FolderSource>(), quiet);
+    m_context->folderIndex = std::make_shared<FolderNameIndex>(
+        std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
     m_list = std::make_unique<QListWidget>();
     m_list->setObjectName(QStringLiteral("ListBox1"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection); // as ListBox1
