@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 set(QUORVANE_APP_ID fr.quorvane.Quorvane)
 
 install(TARGETS quorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorvane-pdf-reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quorvane)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${QUORVANE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${QUORVANE_APP_ID}.metainfo.xml
@@ -33,6 +34,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # (Qt's platform and image plugins, GStreamer's codecs) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-image-formats-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, xdg-utils")
+    "qt6-qpa-plugins, qt6-image-formats-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, xdg-utils, tesseract-ocr-fra")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer-nogui, python3-uno")
 include(CPack)

@@ -1,7 +1,7 @@
 // The INI reader meets files edited by hand and files from other programs.
 // Whatever the bytes, reading and writing back must not lose a character,
 // and a key written must read back.
-#include "core/ini/ini_text.h"
+#include "core/settings/ini_text.h"
 #include "core/text/windows1252.h"
 
 #include <cstdint>

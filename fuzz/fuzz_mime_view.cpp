@@ -15,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto it = view.resources.cbegin(); it != view.resources.cend(); ++it) {
     (void)policy.load(QUrl(QStringLiteral("cid:") + it.key()));
   }
+  // Every attachment the view lists can be taken out of the mail.
+  for (const MailAttachment& attachment : view.attachments) {
+    QByteArray content;
+    (void)ExtractMailAttachment(bytes, attachment.index, &content);
+    (void)SafeAttachmentFileName(attachment.name, QStringLiteral("piece-jointe"));
+  }
   // The same bytes read as a web page.
   (void)ReplaceRefusedImages(DecodeHtmlBytes(bytes), ResourcePolicy(), QUrl());
   return 0;

@@ -4,6 +4,7 @@
 #include "formats/rtf/rtf_writer.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QTextDocument>
 
 #include <cstdint>
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const RtfHeaderFooter& part : result.headersFooters)
     (void)part.content.toPlainText();
   (void)result.firstPageHeader();
+  // The display puts the header and footer around the body and fills the
+  // metafile boxes: both must hold whatever the file was.
+  ShowHeadersAndFooters(&document, result);
+  for (const RtfMetafile& metafile : result.metafiles)
+    ReplacePicture(&document, metafile.resourceName, QImage(2, 2, QImage::Format_RGB32));
   (void)WriteRtf(document);
   return 0;
 }

@@ -9,10 +9,10 @@ packages=(
   libbenchmark-dev ccache
   # libraries
   qt6-base-dev qt6-pdf-dev qt6-multimedia-dev qt6-image-formats-plugins
-  libgmime-3.0-dev libxcb1-dev libgl-dev
+  libgmime-3.0-dev libxcb1-dev libgl-dev libtesseract-dev
   # runtime pieces the program calls or loads
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libreoffice-writer-nogui python3-uno fonts-dejavu-core xdg-utils
+  libreoffice-writer-nogui python3-uno fonts-dejavu-core xdg-utils tesseract-ocr-fra
   # tests: a real X server, a window manager, a tray, input injection, PDF text
   xvfb xauth openbox xdotool poppler-utils unrtf imagemagick
   desktop-file-utils appstream dpkg-dev

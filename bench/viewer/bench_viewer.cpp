@@ -57,7 +57,7 @@ QByteArray bigRtf() {
 
 struct Fixtures {
   ViewerHarness h;
-  TFrm_VISUDOC* viewer;
+  ViewerWindow* viewer;
   Fixtures() {
     viewer = &h.make();
     viewer->setGeometry(0, 0, 1047, 944);
@@ -87,8 +87,8 @@ Fixtures& fixtures() {
   return f;
 }
 
-void run(benchmark::State& state, const QString& file, Result (TFrm_VISUDOC::*action)(),
-         QWidget* (*front)(TFrm_VISUDOC&)) {
+void run(benchmark::State& state, const QString& file, Result (ViewerWindow::*action)(),
+         QWidget* (*front)(ViewerWindow&)) {
   Fixtures& f = fixtures();
   double lastMs = 0;
   for (auto _ : state) {
@@ -115,16 +115,16 @@ void run(benchmark::State& state, const QString& file, Result (TFrm_VISUDOC::*ac
 }
 
 void BM_Rtf1MB(benchmark::State& state) {
-  run(state, QStringLiteral("big.rtf"), &TFrm_VISUDOC::AFFICHE_RTF,
-      [](TFrm_VISUDOC& v) -> QWidget* { return v.richEdit()->viewport(); });
+  run(state, QStringLiteral("big.rtf"), &ViewerWindow::showRichText,
+      [](ViewerWindow& v) -> QWidget* { return v.richEdit()->viewport(); });
 }
 void BM_Pdf50Pages(benchmark::State& state) {
-  run(state, QStringLiteral("long.pdf"), &TFrm_VISUDOC::AFFICHE_PDF,
-      [](TFrm_VISUDOC& v) -> QWidget* { return v.pdfDisplay()->view()->viewport(); });
+  run(state, QStringLiteral("long.pdf"), &ViewerWindow::showPdf,
+      [](ViewerWindow& v) -> QWidget* { return v.pdfDisplay()->view()->viewport(); });
 }
 void BM_Jpeg4000x3000(benchmark::State& state) {
-  run(state, QStringLiteral("photo.jpg"), &TFrm_VISUDOC::AFFICHE_IMAGE,
-      [](TFrm_VISUDOC& v) -> QWidget* { return v.findChild<QWidget*>(QStringLiteral("Image1")); });
+  run(state, QStringLiteral("photo.jpg"), &ViewerWindow::showPicture,
+      [](ViewerWindow& v) -> QWidget* { return v.findChild<QWidget*>(QStringLiteral("Image1")); });
 }
 } // namespace
 

@@ -185,10 +185,12 @@ def convert(office, source, target):
         raise RuntimeError("LibreOffice ne peut pas ouvrir ce document")
     try:
         # LibreOffice opens almost anything, falling back to plain text for a
-        # file it does not recognise: only a Word or RTF reading is a success.
+        # file it does not recognise: only a Word, OpenDocument or RTF reading
+        # is a success.
         used = {p.Name: p.Value for p in document.getArgs()}.get("FilterName", "")
         if (not document.supportsService("com.sun.star.text.TextDocument")
-                or not any(kind in used for kind in ("Word", "Rich Text", "Office Open XML"))):
+                or not any(kind in used for kind in ("Word", "Rich Text", "Office Open XML",
+                                                     "writer8", "OpenDocument"))):
             raise RuntimeError("ce fichier n'est pas un document Word lisible")
         move_header_to_body(document)
         document.storeToURL(uno.systemPathToFileUrl(target),

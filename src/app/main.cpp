@@ -1,9 +1,10 @@
 #include "app/command_line.h"
+#include "app/propose_command.h"
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
 #include "platform/instance/single_instance.h"
 #include "platform/platform_services.h"
-#include "ui/drop/tform1.h"
+#include "ui/drop/drop_window.h"
 #include "ui/prompter/gui_prompter.h"
 
 #include <QApplication>
@@ -16,6 +17,9 @@ int main(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i)
     arguments << QString::fromLocal8Bit(argv[i]);
+  // The proposal for scripts runs before any window or display exists.
+  if (const ProposeCommand propose = ParseProposeCommand(arguments); propose.requested)
+    return RunProposeCommand(argc, argv, propose);
   const CommandLine commandLine = ParseCommandLine(arguments);
   if (commandLine.help || commandLine.version) {
     std::fputs(qPrintable((commandLine.help ? UsageText() : VersionText() + u'\n')), stdout);
@@ -53,13 +57,13 @@ int main(int argc, char* argv[]) {
   prompter.setTray(&start.tray());
   start.createDropWindow();
 
-  TForm1* drop = start.context().dropWindow;
+  DropWindow* drop = start.context().dropWindow;
   prompter.setParentWindow(drop);
-  QObject::connect(drop, &TForm1::quitRequested, &app, [] { QCoreApplication::exit(0); });
+  QObject::connect(drop, &DropWindow::quitRequested, &app, [] { QCoreApplication::exit(0); });
   // The start-up benchmark measures the way to the first painted window.
   const bool benchmark = qEnvironmentVariableIsSet("QUORVANE_EXIT_AFTER_FIRST_PAINT");
   QObject::connect(
-      drop, &TForm1::firstPainted, &app,
+      drop, &DropWindow::firstPainted, &app,
       [&start, &instance, drop, files, benchmark] {
         if (benchmark) {
           QCoreApplication::exit(0);
@@ -68,7 +72,7 @@ int main(int argc, char* argv[]) {
         start.createOtherWindows();
         start.acceptHandOvers(instance);
         if (!files.isEmpty())
-          drop->JvDragDrop1Drop(files);
+          drop->takeDroppedFiles(files);
       },
       Qt::SingleShotConnection);
 

@@ -3,12 +3,12 @@
 #include "core/config/folder_layout.h"
 #include "core/patients/folder_name_index.h"
 #include "platform/instance/single_instance.h"
-#include "ui/drop/tform1.h"
+#include "ui/drop/drop_window.h"
 #include "ui/filing/viewer_left_column.h"
-#include "ui/options/tfrm_options.h"
-#include "ui/prefix/tform_inputdlg.h"
+#include "ui/options/options_dialog.h"
+#include "ui/prefix/prefix_dialog.h"
 #include "ui/prompter/prompter.h"
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/viewer/viewer_window.h"
 
 #include <QTimer>
 
@@ -32,8 +32,8 @@ void StartSequence::run() {
 void StartSequence::createDropWindow() {
   // 1. The drop window, main window of the program; its creation loads the
   //    settings.
-  m_context.dropWindow = new TForm1(m_context, *m_tray);
-  const Result loaded = m_context.dropWindow->FormCreate();
+  m_context.dropWindow = new DropWindow(m_context, *m_tray);
+  const Result loaded = m_context.dropWindow->loadConfiguration();
   if (!loaded.ok())
     m_context.prompter.error(loaded.error());
   m_tray->setText(QStringLiteral("+"));
@@ -42,38 +42,39 @@ void StartSequence::createDropWindow() {
 
 void StartSequence::createOtherWindows() {
   // 2. The viewer, hidden until a document comes in.
-  m_context.viewer = new TFrm_VISUDOC(m_context);
+  m_context.viewer = new ViewerWindow(m_context);
 
   // 3. The options dialog, hidden; its creation derives DATA, CONF and HELP
   //    from the root, and those are the folders in force from here on.
-  m_context.options = new Tfrm_OPTIONS(m_context);
-  m_context.options->FormCreate();
+  m_context.options = new OptionsDialog(m_context);
+  m_context.options->loadRootFolder();
   CreateMissingFolders(m_state);
   // The data folder is read in the background now, so that the first
   // keystroke of the first document finds its folders in memory.
-  m_context.folders().prime(m_state.DOS_DATA);
+  m_context.patientFolders().prime(m_state.folders.data);
 
   // 4. The prefix dialog, hidden; its creation loads the choice lists from
-  //    DOS_CONF, and Apply in the options dialog reloads them. The viewer's
+  //    folders.conf, and Apply in the options dialog reloads them. The viewer's
   //    left column (identity, found folders, filing) needs it, so it goes in
   //    now.
-  m_context.prefixDialog = new Tform_InputDLG(m_context);
+  m_context.prefixDialog = new PrefixDialog(m_context);
   m_context.options->setAfterApply([this] {
-    m_context.prefixDialog->LISTES_GET();
-    m_context.folders().prime(m_state.DOS_DATA);
+    m_context.prefixDialog->loadLists();
+    m_context.patientFolders().prime(m_state.folders.data);
   });
   InstallLeftColumn(*m_context.viewer, m_context);
 }
 
 void StartSequence::acceptHandOvers(SingleInstance& instance) {
-  TForm1* drop = m_context.dropWindow;
-  TFrm_VISUDOC* viewer = m_context.viewer;
+  DropWindow* drop = m_context.dropWindow;
+  ViewerWindow* viewer = m_context.viewer;
   QObject::connect(&instance, &SingleInstance::activationRequested, drop,
                    [drop, viewer](const QStringList& paths) {
-                     drop->MaximiserExecute();
+                     drop->restoreWindow();
                      // Out of the socket's handler before any box is shown.
                      if (!paths.isEmpty())
-                       QTimer::singleShot(0, drop, [drop, paths] { drop->JvDragDrop1Drop(paths); });
+                       QTimer::singleShot(0, drop,
+                                          [drop, paths] { drop->takeDroppedFiles(paths); });
                      else if (viewer)
                        viewer->notifyAlreadyRunning(); // a second start with nothing to file
                    });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 #include "ui/app_context.h"
 #include "ui/tray/tray_icon.h"
 
@@ -37,12 +37,12 @@ public:
   // A later start's files come in as a drop; the window comes forward.
   void acceptHandOvers(SingleInstance& instance);
 
-  GlobalState& state() { return m_state; }
+  AppState& state() { return m_state; }
   AppContext& context() { return m_context; }
   TrayIcon& tray() { return *m_tray; }
 
 private:
-  GlobalState m_state;
+  AppState m_state;
   AppContext m_context;
   std::unique_ptr<TrayIcon> m_tray;
 };

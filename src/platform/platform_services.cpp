@@ -4,7 +4,7 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include "platform/autostart/autostart_xdg.h"
-#include "platform/desktop/desktopwindows_x11.h"
+#include "platform/desktop/desktop_windows_x11.h"
 #include "platform/shell/shell_linux.h"
 #include "platform/word/libreoffice_word_converter.h"
 

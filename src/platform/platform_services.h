@@ -3,6 +3,7 @@
 #include "platform/autostart/autostart.h"
 #include "platform/desktop/desktop_windows.h"
 #include "platform/shell/shell_services.h"
+#include "platform/word/metafile_renderer.h"
 #include "platform/word/word_converter.h"
 
 #include <memory>
@@ -14,6 +15,8 @@ struct PlatformServices {
   std::unique_ptr<Autostart> autostart;
   std::unique_ptr<DesktopWindows> windows;
   std::unique_ptr<WordConverter> word;
+  // Renders the Windows metafile pictures of letters; none where nothing can.
+  MetafileRenderer* metafiles = nullptr;
 };
 
 // The implementations for the desktop the program runs on.

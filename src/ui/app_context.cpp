@@ -2,8 +2,8 @@
 
 #include "core/patients/folder_name_index.h"
 
-FolderNameIndex& AppContext::folders() {
-  if (!folderIndex)
-    folderIndex = std::make_shared<FolderNameIndex>();
-  return *folderIndex;
+FolderNameIndex& AppContext::patientFolders() {
+  if (!patientFolderIndex)
+    patientFolderIndex = std::make_shared<FolderNameIndex>();
+  return *patientFolderIndex;
 }

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include "test_main.h"
 #include <QDir>
+
 #include <QTest>
 
 class TestCommandLine : public QObject {
@@ -43,11 +45,58 @@ private slots:
     QCOMPARE(line.files, files);
   }
 
+  void parsePropose_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("tsv");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("bad");
+    QTest::newRow("data, tsv and files") << QStringList{"--data", "/d", "--tsv", "a.pdf", "b.txt"}
+                                         << "/d" << true << QStringList{"a.pdf", "b.txt"} << false;
+    QTest::newRow("data with equals")
+        << QStringList{"--data=/d", "a.pdf"} << "/d" << false << QStringList{"a.pdf"} << false;
+    QTest::newRow("configured data folder")
+        << QStringList{"a.pdf"} << "" << false << QStringList{"a.pdf"} << false;
+    QTest::newRow("options after the files")
+        << QStringList{"a.pdf", "--tsv"} << "" << true << QStringList{"a.pdf"} << false;
+    QTest::newRow("after -- a dash is a file")
+        << QStringList{"--", "-x.pdf"} << "" << false << QStringList{"-x.pdf"} << false;
+    QTest::newRow("no file") << QStringList{"--data", "/d"} << "/d" << false << QStringList{}
+                             << true;
+    QTest::newRow("data without its folder")
+        << QStringList{"a.pdf", "--data"} << "" << false << QStringList{"a.pdf"} << true;
+    QTest::newRow("unknown option")
+        << QStringList{"--verbose", "a.pdf"} << "" << false << QStringList{} << true;
+  }
+  void parsePropose() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, data);
+    QFETCH(bool, tsv);
+    QFETCH(QStringList, files);
+    QFETCH(bool, bad);
+    const ProposeCommand command =
+        ParseProposeCommand(QStringList{"quorvane", "propose"} + arguments);
+    QVERIFY(command.requested);
+    QCOMPARE(!command.error.isEmpty(), bad);
+    if (bad)
+      return;
+    QCOMPARE(command.dataFolder, data);
+    QCOMPARE(command.tsv, tsv);
+    QCOMPARE(command.files, files);
+  }
+
+  // Only "propose" as the first argument asks for it: a file of that name
+  // further on is a file to take in.
+  void proposeOnlyFirst() {
+    QVERIFY(!ParseProposeCommand({"quorvane", "lettre.pdf", "propose"}).requested);
+    QVERIFY(!ParseProposeCommand({"quorvane"}).requested);
+  }
+
   void texts() {
     QCOMPARE(VersionText(), QStringLiteral("Quorvane " QUORVANE_VERSION));
     QVERIFY(UsageText().startsWith(QStringLiteral("Usage : quorvane [FICHIER...]")));
   }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+QUORVANE_GUILESS_TEST_MAIN(TestCommandLine)
 #include "test_command_line.moc"

@@ -1,17 +1,21 @@
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 #include "platform/instance/single_instance.h"
 #include "recording_platform.h"
 #include "scripted_prompter.h"
-#include "ui/drop/tform1.h"
-#include "ui/options/tfrm_options.h"
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/drop/document_intake.h"
+#include "ui/drop/drop_window.h"
+#include "ui/options/options_dialog.h"
+#include "ui/viewer/viewer_window.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 class TestStartSequence : public QObject {
@@ -31,19 +35,19 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
     RecordingPlatform platform = MakeRecordingPlatform();
     StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
     start.run();
-    GlobalState& state = start.state();
+    AppState& state = start.state();
 
     // The load made ROOT and DATA, then stopped at CONF/QUORVANE, whose
     // parent does not exist; the error was shown and the start went on.
     QCOMPARE(prompter.errors.size(), 1);
     QVERIFY(QFileInfo(root + "/DATA").isDir());
     QVERIFY(!QFileInfo::exists(root + "/AIDE"));
-    QCOMPARE(state.IniFile, UserIniPath());
+    QCOMPARE(state.folders.settingsFile, UserIniPath());
     // The options dialog's creation derived the folders in force.
-    QCOMPARE(state.DOS_ROOT, root);
-    QCOMPARE(state.DOS_DATA, root + "/data");
-    QCOMPARE(state.DOS_CONF, root + "/conf");
-    QCOMPARE(state.DOS_AIDE, root + "/help");
+    QCOMPARE(state.folders.root, root);
+    QCOMPARE(state.folders.data, root + "/data");
+    QCOMPARE(state.folders.conf, root + "/conf");
+    QCOMPARE(state.folders.help, root + "/help");
     // Those are made at once, so the first day's lists can be saved.
     for (const char* folder : {"/data", "/conf", "/help"})
       QVERIFY(QFileInfo(root + folder).isDir());
@@ -58,7 +62,8 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
     // Closing saves what is in force; the next start creates it all.
     context.dropWindow->close();
     QVERIFY(!context.dropWindow->isVisible());
-    QCOMPARE(IniReadString("DOSSIERS", "CONF", QString(), state.IniFile), root + "/conf");
+    QCOMPARE(IniReadString("DOSSIERS", "CONF", QString(), state.folders.settingsFile),
+             root + "/conf");
   }
   ScriptedPrompter prompter;
   RecordingPlatform platform = MakeRecordingPlatform();
@@ -76,7 +81,7 @@ void TestStartSequence::secondStartHandsItsFileOver() {
   StartSequence start(prompter, clock, platform.services, TrayIcon::Availability::Available);
   start.run();
   QList<DisplayKind> displays;
-  start.context().dropWindow->setDisplayRunner([&](DisplayKind kind) {
+  start.context().dropWindow->intake().setDisplayRunner([&](DisplayKind kind) {
     displays << kind;
     return Result::success();
   });
@@ -97,8 +102,8 @@ void TestStartSequence::secondStartHandsItsFileOver() {
   // The second start waits on the first, which answers from this loop.
   QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
   QCOMPARE(second.exitCode(), 0);
-  QTRY_COMPARE(start.state().DocPath, file);
-  QCOMPARE(start.state().DocName, QStringLiteral("LETTRE"));
+  QTRY_COMPARE(start.state().document.path, file);
+  QCOMPARE(start.state().document.name, QStringLiteral("LETTRE"));
   QCOMPARE(displays, QList<DisplayKind>({DisplayKind::Pdf}));
   QVERIFY(start.context().dropWindow->isVisible());
 }
@@ -124,8 +129,8 @@ void TestStartSequence::secondStartWithNothingSaysSo() {
   QTRY_COMPARE(prompter.balloons.size(), 1);
   QCOMPARE(prompter.balloons[0].text, QStringLiteral("Quorvane Déjà lancé"));
   QVERIFY(start.context().dropWindow->isVisible());
-  QVERIFY(start.state().DocPath.isEmpty());
+  QVERIFY(start.state().document.path.isEmpty());
 }
 
-QTEST_MAIN(TestStartSequence)
+QUORVANE_TEST_MAIN(TestStartSequence)
 #include "test_start_sequence.moc"

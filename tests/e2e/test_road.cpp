@@ -1,4 +1,5 @@
 #include "../ui/filing/road_fixture.h"
+#include "test_main.h"
 
 #include "ui/widgets/sorted_lists.h"
 
@@ -36,15 +37,15 @@ private slots:
     f.create();
     activate(f);
     const QString source = f.dropFile("Scan_0001.pdf", QByteArray(5000, 'p'));
-    f.nom()->setFocus();
-    QTest::keyClicks(f.nom(), "dupont");
-    QTest::keyClick(f.nom(), Qt::Key_Tab);
-    QCOMPARE(f.nom()->currentText(), QString("DUPONT"));
-    QTest::keyClicks(f.prenom(), "marie");
-    QTest::keyClick(f.prenom(), Qt::Key_Tab);
-    QTest::keyClicks(f.ddn(), "01.02.1985");
-    QTest::keyClick(f.ddn(), Qt::Key_Tab);
-    QCOMPARE(f.state.PatientFolderName, QString("DUPONT MARIE 01-02-1985"));
+    f.surnameBox()->setFocus();
+    QTest::keyClicks(f.surnameBox(), "dupont");
+    QTest::keyClick(f.surnameBox(), Qt::Key_Tab);
+    QCOMPARE(f.surnameBox()->currentText(), QString("DUPONT"));
+    QTest::keyClicks(f.firstNameBox(), "marie");
+    QTest::keyClick(f.firstNameBox(), Qt::Key_Tab);
+    QTest::keyClicks(f.birthDateField(), "01.02.1985");
+    QTest::keyClick(f.birthDateField(), Qt::Key_Tab);
+    QCOMPARE(f.state.target.folderName, QString("DUPONT MARIE 01-02-1985"));
 
     f.prompter.inputAnswers.enqueue(QString("SCAN-0001_ECHO.PDF"));
     f.answerDialog("echo");
@@ -64,10 +65,10 @@ private slots:
                      "[FICHIER]", "DATE_CREATION=14/12/2024 09:05:03",
                      "DATE_MODIF=14/12/2024 09:05:03", "CHEMIN=" + folder, "[DOCUMENTS]",
                      "TYPE_DERNIER=ECHO", "LISTE_PREFIXES=", "14/12/2024=SCAN-0001_ECHO.PDF"}));
-    QCOMPARE(f.shell->opened, QStringList{folder});
-    QCOMPARE(f.windows->closeRequests, 1);
+    QCOMPARE(f.shell->opens, QStringList{folder});
+    QCOMPARE(f.windows->closeCalls, 1);
     QCOMPARE(f.viewerClosed, 1);
-    QVERIFY(!f.state.FilingConfirmed);
+    QVERIFY(!f.state.document.filingConfirmed);
     QCOMPARE(f.folders()->history()->count(), 0); // this way leaves the history alone
     QCOMPARE(f.clipboard.clears, 0);
     QCOMPARE(f.caption, folder);
@@ -84,12 +85,12 @@ private slots:
     activate(f);
     f.clipboard.text = "copied before";
     const QString source = f.dropFile("TEMP0003.pdf", QByteArray(1234, 't'));
-    f.nom()->setFocus();
-    QTest::keyClicks(f.nom(), "DUPO");
+    f.surnameBox()->setFocus();
+    QTest::keyClicks(f.surnameBox(), "DUPO");
     QCOMPARE(ListItems(f.list()), QStringList{"DUPONT MARIE 01-02-1985"});
     f.prompter.inputAnswers.enqueue(QString("TEMP0003.PDF")); // confirmed as proposed
     f.answerDialog("");
-    QTest::keyClick(f.nom(), Qt::Key_Return); // the default button
+    QTest::keyClick(f.surnameBox(), Qt::Key_Return); // the default button
     QVERIFY(!f.dialogNeverShown);
     QCOMPARE(f.prompter.messages, QStringList{});
     QCOMPARE(f.prompter.inputs,
@@ -97,7 +98,7 @@ private slots:
 
     QVERIFY(!QFile::exists(source));
     QCOMPARE(QFileInfo(folder + "/0003.PDF").size(), 1234); // TEMP removed on this way
-    QCOMPARE(f.state.DocNewName, QString("0003.PDF"));
+    QCOMPARE(f.state.document.newName, QString("0003.PDF"));
     QCOMPARE(indexLines(folder),
              (QStringList{"[IDENTITE]", "NOM=DUPO", "PRENOM=", "[FICHIER]",
                           "DATE_CREATION=14/12/2024 09:05:03", "DATE_MODIF=14/12/2024 09:05:03",
@@ -115,12 +116,12 @@ private slots:
     // A second document the same day replaces the day's entry.
     f.clock.advanceSeconds(60);
     f.dropFile("lettre.pdf", "x");
-    f.nom()->setFocus();
-    f.nom()->setEditText(QString());
-    QTest::keyClicks(f.nom(), "DUPONT");
+    f.surnameBox()->setFocus();
+    f.surnameBox()->setEditText(QString());
+    QTest::keyClicks(f.surnameBox(), "DUPONT");
     f.prompter.inputAnswers.enqueue(QString("LETTRE_BILAN.PDF"));
     f.answerDialog("bilan");
-    QTest::keyClick(f.nom(), Qt::Key_Return);
+    QTest::keyClick(f.surnameBox(), Qt::Key_Return);
     const QStringList lines = indexLines(folder);
     QVERIFY2(lines.contains("14/12/2024=LETTRE_BILAN.PDF"), qPrintable(lines.join('|')));
     QVERIFY(!lines.contains("14/12/2024=0003.PDF"));
@@ -132,16 +133,16 @@ private slots:
   void pastedTextIsFiledAsRtf() {
     RoadFixture f;
     f.create();
-    f.state.DocSource = 1;
-    f.state.DocName = "2010-03-15_14-55-08";
-    f.state.DocExt = ".RTF";
-    f.state.DocNewName = "2010-03-15_14-55-08.RTF";
+    f.state.document.source = DocumentSource::PastedText;
+    f.state.document.name = "2010-03-15_14-55-08";
+    f.state.document.extension = ".RTF";
+    f.state.document.newName = "2010-03-15_14-55-08.RTF";
     f.rich->setHtml("<p>Compte rendu <b>échographie</b> pour Mme Lefèvre</p>");
-    f.nom()->setEditText("LEFEVRE");
-    f.prenom()->setEditText("ANNE");
+    f.surnameBox()->setEditText("LEFEVRE");
+    f.firstNameBox()->setEditText("ANNE");
     f.prompter.inputAnswers.enqueue(QString("2010-03-15-14-55-08_BILAN.RTF"));
     f.answerDialog("bilan");
-    f.column->filing()->DOC_CreerRanger();
+    f.column->filing()->createFolderAndFile();
     const QString folder = f.data + "/LEFEVRE ANNE";
     const QString target = folder + "/2010-03-15-14-55-08_BILAN.RTF";
     QVERIFY2(QFile::exists(target), qPrintable(f.prompter.all().join('|')));
@@ -168,5 +169,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestRoad)
+QUORVANE_TEST_MAIN(TestRoad)
 #include "test_road.moc"

@@ -1,7 +1,8 @@
 #include "../ui/filing/road_fixture.h"
+#include "test_main.h"
 
 #include "ui/filing/viewer_left_column.h"
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/viewer/viewer_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,7 @@ class TestRoadViewer : public QObject {
 
   struct Harness {
     RoadFixture f; // state, doubles and folders; its own stand-in viewer is not built
-    std::unique_ptr<TFrm_VISUDOC> viewer;
+    std::unique_ptr<ViewerWindow> viewer;
     LeftColumn* column = nullptr;
 
     Harness() {
@@ -25,9 +26,9 @@ class TestRoadViewer : public QObject {
       names.open(QIODevice::WriteOnly);
       names.write("MARIE\r\nANNE\r\n");
       names.close();
-      f.dialog = std::make_unique<Tform_InputDLG>(f.context);
+      f.dialog = std::make_unique<PrefixDialog>(f.context);
       f.context.prefixDialog = f.dialog.get();
-      viewer = std::make_unique<TFrm_VISUDOC>(f.context);
+      viewer = std::make_unique<ViewerWindow>(f.context);
       f.context.viewer = viewer.get();
       column = InstallLeftColumn(*viewer, f.context);
     }
@@ -36,7 +37,7 @@ class TestRoadViewer : public QObject {
       f.context.prefixDialog = nullptr;
       f.dialog.reset();
     }
-    QComboBox* nom() const { return column->identity()->nom(); }
+    QComboBox* surnameBox() const { return column->identity()->surnameBox(); }
   };
 
 private slots:
@@ -49,24 +50,24 @@ private slots:
     QCOMPARE(h.column->identity()->timer(), h.viewer->timer());
 
     const QString source = f.dropFile("Scan_0001.pdf", QByteArray(300, 'p'));
-    h.nom()->setEditText("left from before");
+    h.surnameBox()->setEditText("left from before");
     h.viewer->showViewer();
     QVERIFY(QTest::qWaitForWindowActive(h.viewer.get()));
-    QCOMPARE(h.nom()->currentText(), QString()); // RAZ on show
+    QCOMPARE(h.surnameBox()->currentText(), QString()); // clearIdentity on show
     // The offscreen platform hands the activation to another of the viewer's
     // windows while it settles, which drops the focus; the road under a real
     // X server (scripts/road-check.sh) types into the surname as shown.
-    h.nom()->setFocus();
+    h.surnameBox()->setFocus();
 
-    QTest::keyClicks(h.nom(), "dupont");
-    QTest::keyClick(h.nom(), Qt::Key_Tab);
+    QTest::keyClicks(h.surnameBox(), "dupont");
+    QTest::keyClick(h.surnameBox(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), "lucie");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), "01/02/1985");
     const QString folder = f.data + "/DUPONT LUCIE 01-02-1985";
     f.prompter.inputAnswers.enqueue(QString("SCAN-0001.PDF"));
     f.whenDialogShown(
-        [](Tform_InputDLG& d) { QTest::keyClick(d.prefixe()->lineEdit(), Qt::Key_Return); }, 300);
+        [](PrefixDialog& d) { QTest::keyClick(d.prefixBox()->lineEdit(), Qt::Key_Return); }, 300);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     QTRY_VERIFY(!h.viewer->isVisible());
     QVERIFY(!f.leftOpen);
@@ -86,7 +87,7 @@ private slots:
   void menuCommandsAndEscape() {
     Harness h;
     RoadFixture& f = h.f;
-    f.state.DocExt = ".TXT";
+    f.state.document.extension = ".TXT";
     h.viewer->showViewer();
     QVERIFY(QTest::qWaitForWindowActive(h.viewer.get()));
     h.viewer->richEdit()->setPlainText("Dr Martin");
@@ -95,21 +96,21 @@ private slots:
     cursor.setPosition(9, QTextCursor::KeepAnchor);
     h.viewer->richEdit()->setTextCursor(cursor);
     h.viewer->menuAction("Get_NOM")->trigger();
-    QCOMPARE(h.nom()->currentText(), QString("Martin"));
+    QCOMPARE(h.surnameBox()->currentText(), QString("Martin"));
     h.viewer->menuAction("get_PREFIX")->trigger();
     QCOMPARE(f.dialog->prefixText(), QString("Martin"));
-    QCOMPARE(f.state.DocPrefix, QString("Martin"));
+    QCOMPARE(f.state.document.prefix, QString("Martin"));
     h.viewer->menuAction("PREFIXES_EDIT")->trigger();
-    QCOMPARE(f.shell->opened, QStringList{f.conf + "/PREFIXES.TXT"});
+    QCOMPARE(f.shell->opens, QStringList{f.conf + "/PREFIXES.TXT"});
 
     // Esc: the light off, the timer stopped, the name entry restarted.
-    h.nom()->setFocus();
-    QTest::keyClick(h.nom(), Qt::Key_Escape);
-    QVERIFY(!h.column->identity()->ledOn());
+    h.surnameBox()->setFocus();
+    QTest::keyClick(h.surnameBox(), Qt::Key_Escape);
+    QVERIFY(!h.column->identity()->automaticReadingOn());
     QVERIFY(!h.viewer->timer()->isActive());
-    QCOMPARE(h.nom()->currentText(), QString("M"));
+    QCOMPARE(h.surnameBox()->currentText(), QString("M"));
   }
 };
 
-QTEST_MAIN(TestRoadViewer)
+QUORVANE_TEST_MAIN(TestRoadViewer)
 #include "test_road_viewer.moc"

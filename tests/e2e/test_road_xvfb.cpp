@@ -1,9 +1,11 @@
+#include "test_main.h"
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 // The real program on its own X server, driven by scripts/road-check.sh with
@@ -33,5 +35,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestRoadXvfb)
+QUORVANE_TEST_MAIN(TestRoadXvfb)
 #include "test_road_xvfb.moc"

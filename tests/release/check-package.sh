@@ -26,7 +26,7 @@ deb=$(ls "$work"/quorvane_*.deb)
 echo "ok: built $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/quorvane \
+for path in ./usr/bin/quorvane ./usr/libexec/quorvane/quorvane-pdf-reader \
             ./usr/share/applications/fr.quorvane.Quorvane.desktop \
             ./usr/share/metainfo/fr.quorvane.Quorvane.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/fr.quorvane.Quorvane.svg \
@@ -37,7 +37,7 @@ echo "ok: package holds the program, desktop entry, metainfo and icons"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6pdf6 libqt6pdfwidgets6 libqt6multimedia6 libgmime-3.0-0 \
-              qt6-qpa-plugins gstreamer1.0-plugins-good; do
+              qt6-qpa-plugins gstreamer1.0-plugins-good libtesseract5 tesseract-ocr-fra; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 grep -q libreoffice-writer-nogui <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks LibreOffice"

@@ -4,42 +4,55 @@
 // the calls it gets and answers as the test sets. Link quorvane_platform.
 
 #include "platform/platform_services.h"
+#include "platform/shell/trash_linux.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class RecordingShellServices final : public ShellServices {
 public:
-  struct Open {
-    QString target;
-    QString parameters;
-    QString workingFolder;
-    bool operator==(const Open&) const = default;
-  };
-
-  void ShellOpen(const QString& target, const QString& parameters,
-                 const QString& workingFolder) override {
-    opens.append({target, parameters, workingFolder});
-  }
-  void ShellFind(const QString& folder) override { finds << folder; }
-  Result DeleteToRecycleBin(const QString& path) override {
+  void open(const QString& path) override { opens << path; }
+  void openInTextEditor(const QString& file) override { textEdits << file; }
+  void openWordProcessor() override { ++wordProcessorStarts; }
+  void findIn(const QString& folder) override { finds << folder; }
+  Result moveToTrash(const QString& path) override {
     deletions << path;
-    return deleteResult;
+    return trash ? trash(path) : deleteResult;
   }
-  Result OpenScannerProgram(const QString& configured) override {
+  Result openScannerProgram(const QString& configured) override {
     scannerRequests << configured;
     return scannerResult;
   }
 
-  QList<Open> opens;
+  // Sends items into the real freedesktop Trash (under the test runner's
+  // XDG_DATA_HOME) instead of only recording them.
+  void useRealTrash() {
+    trash = [](const QString& path) { return FreedesktopTrash().moveToTrash(path); };
+  }
+  // Moves items into a folder of the test.
+  void useFolderAsTrash(const QString& folder) {
+    QDir().mkpath(folder);
+    trash = [folder](const QString& path) {
+      const QString to = folder + QLatin1Char('/') + QFileInfo(path).fileName();
+      return QFile::rename(path, to) ? Result::success() : Result::failure(QStringLiteral("refus"));
+    };
+  }
+
+  QStringList opens;
+  QStringList textEdits;
+  int wordProcessorStarts = 0;
   QStringList finds;
   QStringList deletions;
   QStringList scannerRequests;
-  // What DeleteToRecycleBin and OpenScannerProgram answer.
+  // What moveToTrash and openScannerProgram answer, unless a trash is set.
+  std::function<Result(const QString&)> trash;
   Result deleteResult = Result::success();
   Result scannerResult = Result::success();
 };
@@ -48,14 +61,14 @@ public:
 // sets the next reply itself.
 class RecordingAutostart final : public Autostart {
 public:
-  QString ReadRunValue(const QString& name) const override { return entries.value(name); }
-  bool IsAutorun(const QString& name) const override {
+  QString entryCommand(const QString& name) const override { return entries.value(name); }
+  bool isEnabled(const QString& name) const override {
     return entries.value(name) == QLatin1Char('"') + executablePath + QLatin1Char('"');
   }
-  AutorunReply SetAutorun(const QString& name, const QString& programPath, bool show) override {
+  AutostartReply enable(const QString& name, const QString& programPath, bool show) override {
     setCalls << QStringList{name, programPath, show ? QStringLiteral("show") : QString()};
     if (nextSetReply) {
-      const AutorunReply reply = *nextSetReply;
+      const AutostartReply reply = *nextSetReply;
       nextSetReply.reset();
       return reply;
     }
@@ -69,10 +82,10 @@ public:
                               " sera désormais lancé automatiquement au démarrage de la session")
                  : QString()};
   }
-  AutorunReply RemoveAutorun(const QString& name, bool show) override {
+  AutostartReply disable(const QString& name, bool show) override {
     removeCalls << QStringList{name, show ? QStringLiteral("show") : QString()};
     if (nextRemoveReply) {
-      const AutorunReply reply = *nextRemoveReply;
+      const AutostartReply reply = *nextRemoveReply;
       nextRemoveReply.reset();
       return reply;
     }
@@ -89,13 +102,13 @@ public:
   QMap<QString, QString> entries; // name -> quoted path
   QList<QStringList> setCalls;    // name, path, "show" or ""
   QList<QStringList> removeCalls; // name, "show" or ""
-  std::optional<AutorunReply> nextSetReply;
-  std::optional<AutorunReply> nextRemoveReply;
+  std::optional<AutostartReply> nextSetReply;
+  std::optional<AutostartReply> nextRemoveReply;
 };
 
 class RecordingDesktopWindows final : public DesktopWindows {
 public:
-  void CloseExplorerWindows() override { ++closeCalls; }
+  void closeFolderWindows() override { ++closeCalls; }
   void rememberOpenedFolder(const QString& path) override { openedFolders << path; }
   QString notice() const override { return noticeText; }
 

@@ -40,6 +40,16 @@ public:
     balloons.append({title, text, seconds});
   }
 
+  std::optional<QString> chooseSaveFile(const QString& caption,
+                                        const QString& suggestedPath) override {
+    saveDialogs << (caption + QLatin1Char('|') + suggestedPath);
+    if (saveAnswers.isEmpty()) {
+      unexpected << caption;
+      return std::nullopt;
+    }
+    return saveAnswers.dequeue();
+  }
+
   // Everything shown, in order of kind; handy in failure messages.
   QStringList all() const { return messages + errors + confirmations + inputs; }
 
@@ -47,8 +57,10 @@ public:
   QStringList errors;
   QStringList confirmations;
   QStringList inputs;
+  QStringList saveDialogs;
   QList<Balloon> balloons;
   QStringList unexpected;
   QQueue<bool> confirmAnswers;
   QQueue<std::optional<QString>> inputAnswers;
+  QQueue<std::optional<QString>> saveAnswers;
 };

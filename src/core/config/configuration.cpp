@@ -1,7 +1,9 @@
 #include "core/config/configuration.h"
 
 #include "core/config/folder_layout.h"
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
+#include "core/settings/window_geometry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,16 +22,16 @@ bool ensureFolder(const QString& path) {
 
 } // namespace
 
-Result INI_GET(GlobalState& state, const ConfigWindowHooks& window) {
-  state.AppDir = GetAppFolder();
-  state.IniFile = UserIniPath();
-  const QString& ini = state.IniFile;
+Result LoadConfiguration(AppState& state, const ConfigWindowHooks& window) {
+  state.folders.appFolder = GetAppFolder();
+  state.folders.settingsFile = UserIniPath();
+  const QString& ini = state.folders.settingsFile;
 
-  state.DOS_ROOT = IniReadString(kFolders, QStringLiteral("ROOT"), DefaultRootFolder(), ini);
-  const FolderLayout defaults = DefaultFolderLayout(state.DOS_ROOT);
-  state.DOS_DATA = IniReadString(kFolders, QStringLiteral("DATA"), defaults.data, ini);
-  state.DOS_CONF = IniReadString(kFolders, QStringLiteral("CONF"), defaults.conf, ini);
-  state.DOS_AIDE = IniReadString(kFolders, QStringLiteral("HELP"), defaults.aide, ini);
+  state.folders.root = IniReadString(kFolders, QStringLiteral("ROOT"), DefaultRootFolder(), ini);
+  const RootFolders defaults = DefaultRootFolders(state.folders.root);
+  state.folders.data = IniReadString(kFolders, QStringLiteral("DATA"), defaults.data, ini);
+  state.folders.conf = IniReadString(kFolders, QStringLiteral("CONF"), defaults.conf, ini);
+  state.folders.help = IniReadString(kFolders, QStringLiteral("HELP"), defaults.help, ini);
 
   if (window.frameGeometry && window.workArea && window.setGeometry) {
     QRect restored;
@@ -46,10 +48,10 @@ Result INI_GET(GlobalState& state, const ConfigWindowHooks& window) {
     const QString& path;
     const char* message;
   } folders[] = {
-      {state.DOS_ROOT, "Impossible de créer le dossier ROOT"},
-      {state.DOS_DATA, "Impossible de créer le dossier DOS_DATA"},
-      {state.DOS_CONF, "Impossible de créer le dossier CONF"},
-      {state.DOS_AIDE, "Impossible de créer le dossier AIDE"},
+      {state.folders.root, "Impossible de créer le dossier ROOT"},
+      {state.folders.data, "Impossible de créer le dossier DOS_DATA"},
+      {state.folders.conf, "Impossible de créer le dossier CONF"},
+      {state.folders.help, "Impossible de créer le dossier AIDE"},
   };
   for (const auto& folder : folders)
     if (!ensureFolder(folder.path))
@@ -57,8 +59,8 @@ Result INI_GET(GlobalState& state, const ConfigWindowHooks& window) {
   return Result::success();
 }
 
-Result INI_SAVE(const GlobalState& state, const ConfigWindowHooks& window) {
-  const QString& ini = state.IniFile;
+Result SaveConfiguration(const AppState& state, const ConfigWindowHooks& window) {
+  const QString& ini = state.folders.settingsFile;
   if (window.frameGeometry)
     if (Result r = SaveFormPosition(window.formName, window.frameGeometry(), ini); !r)
       return r;
@@ -67,12 +69,18 @@ Result INI_SAVE(const GlobalState& state, const ConfigWindowHooks& window) {
                                 window.autorunMark(), ini);
         !r)
       return r;
-  const std::pair<const char*, const QString&> keys[] = {{"ROOT", state.DOS_ROOT},
-                                                         {"DATA", state.DOS_DATA},
-                                                         {"CONF", state.DOS_CONF},
-                                                         {"HELP", state.DOS_AIDE}};
+  const std::pair<const char*, const QString&> keys[] = {{"ROOT", state.folders.root},
+                                                         {"DATA", state.folders.data},
+                                                         {"CONF", state.folders.conf},
+                                                         {"HELP", state.folders.help}};
   for (const auto& [key, value] : keys)
     if (Result r = IniWriteString(kFolders, QString::fromLatin1(key), value, ini); !r)
       return r;
   return Result::success();
+}
+
+QString ConfiguredDataFolder() {
+  const QString ini = LocateSettingsFolder() + UserIniName();
+  const QString root = IniReadString(kFolders, QStringLiteral("ROOT"), DefaultRootFolder(), ini);
+  return IniReadString(kFolders, QStringLiteral("DATA"), DefaultRootFolders(root).data, ini);
 }

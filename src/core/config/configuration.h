@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/result.h"
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 
 #include <QRect>
 #include <QSize>
@@ -22,13 +22,18 @@ struct ConfigWindowHooks {
 };
 
 // The configuration load, into `state`, from the per-user file:
-// AppDir, IniFile, the four folders (defaults under $HOME/ROOT), the window
+// folders.appFolder, folders.settingsFile, the four folders (defaults under $HOME/ROOT), the window
 // geometry, the autostart check mark, then each missing folder created one
 // level deep, in the order ROOT, DATA, CONF, AIDE. Stops at the first error
 // (a geometry part that is not a number, a folder that cannot be created)
 // with its message; what came before stays applied.
-Result INI_GET(GlobalState& state, const ConfigWindowHooks& window = {});
+Result LoadConfiguration(AppState& state, const ConfigWindowHooks& window = {});
 
-// The configuration save into state.IniFile: geometry, [OPTIONS] AUTORUN, then
+// The configuration save into state.folders.settingsFile: geometry, [OPTIONS] AUTORUN, then
 // [DOSSIERS] ROOT, DATA, CONF, HELP. Stops at the first refused write.
-Result INI_SAVE(const GlobalState& state, const ConfigWindowHooks& window = {});
+Result SaveConfiguration(const AppState& state, const ConfigWindowHooks& window = {});
+
+// The data folder the configuration names, read as the configuration load
+// reads it (the per-user file, defaults under $HOME/ROOT), without creating
+// any file or folder: for the command line, which must leave no trace.
+QString ConfiguredDataFolder();

@@ -7,27 +7,27 @@ QString DefaultRootFolder() {
   return QDir::homePath() + QStringLiteral("/ROOT");
 }
 
-FolderLayout DefaultFolderLayout(const QString& root) {
+RootFolders DefaultRootFolders(const QString& root) {
   return {root, root + QStringLiteral("/DATA"), root + QStringLiteral("/CONF/QUORVANE"),
           root + QStringLiteral("/AIDE")};
 }
 
-FolderLayout DeriveFoldersFromRoot(const QString& root) {
+RootFolders DeriveFoldersFromRoot(const QString& root) {
   return {root, root + QStringLiteral("/data"), root + QStringLiteral("/conf"),
           root + QStringLiteral("/help")};
 }
 
-void ApplyFolderLayout(GlobalState& state, const FolderLayout& layout) {
-  state.DOS_ROOT = layout.root;
-  state.DOS_DATA = layout.data;
-  state.DOS_CONF = layout.conf;
-  state.DOS_AIDE = layout.aide;
+void ApplyRootFolders(AppState& state, const RootFolders& layout) {
+  state.folders.root = layout.root;
+  state.folders.data = layout.data;
+  state.folders.conf = layout.conf;
+  state.folders.help = layout.help;
 }
 
-void CreateMissingFolders(const GlobalState& state) {
-  if (state.DOS_ROOT.isEmpty() || !QFileInfo(state.DOS_ROOT).isDir())
+void CreateMissingFolders(const AppState& state) {
+  if (state.folders.root.isEmpty() || !QFileInfo(state.folders.root).isDir())
     return;
-  for (const QString& folder : {state.DOS_DATA, state.DOS_CONF, state.DOS_AIDE}) {
+  for (const QString& folder : {state.folders.data, state.folders.conf, state.folders.help}) {
     if (!folder.isEmpty() && !QFileInfo::exists(folder))
       QDir().mkdir(folder);
   }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 
 #include <QString>
 
-struct FolderLayout {
+// The four folders that follow from a root.
+struct RootFolders {
   QString root;
   QString data;
   QString conf;
-  QString aide;
+  QString help;
 };
 
 // The root a first start uses: $HOME/ROOT.
@@ -16,18 +17,18 @@ QString DefaultRootFolder();
 
 // The folders the configuration load falls back to for a root:
 // DATA, CONF/QUORVANE and AIDE below it.
-FolderLayout DefaultFolderLayout(const QString& root);
+RootFolders DefaultRootFolders(const QString& root);
 
 // The folders the options dialog derives from a root as typed: data, conf and
 // help below it. The root is kept exactly as typed (a trailing '/' gives a
 // doubled separator, which the file system accepts).
-FolderLayout DeriveFoldersFromRoot(const QString& root);
+RootFolders DeriveFoldersFromRoot(const QString& root);
 
-// Puts a layout into the global state's four folder fields.
-void ApplyFolderLayout(GlobalState& state, const FolderLayout& layout);
+// Puts the four folders into the state's folder layout.
+void ApplyRootFolders(AppState& state, const RootFolders& folders);
 
 // Makes the data, list and help folders in force when they are missing, one
 // level each below an existing root. A new installation otherwise starts its
 // first day with folders that only the next start would make, and its first
 // list save fails. What cannot be made is left for its first use to report.
-void CreateMissingFolders(const GlobalState& state);
+void CreateMissingFolders(const AppState& state);

@@ -19,7 +19,7 @@ struct NamePieces {
 NamePieces DefaultNamePieces(const QString& docName, const QString& docExt,
                              const QString& docPrefix, const QDateTime& now);
 
-// The name proposed for confirmation (rule B). `prefix` becomes DocPrefix and
+// The name proposed for confirmation (rule B). `prefix` becomes document.prefix and
 // `stem` is what the dialog's stem field shows from now on.
 struct ProposedName {
   QString prefix;

@@ -12,68 +12,87 @@ QString ExtensionOf(const QString& path) {
   return dot < 0 ? QString() : name.mid(dot);
 }
 
-DisplayKind ClassifyExtension(const QString& ext) {
-  struct Row {
-    QStringList extensions;
-    DisplayKind kind;
-  };
-  // Order matters only for reading: no extension sits in two rows.
-  static const Row table[] = {
-      {{".TXT", ".INI", ".HPM", ".HPR"}, DisplayKind::Texte},
-      {{".RTF"}, DisplayKind::Rtf},
-      {{".DOC"}, DisplayKind::Doc},
-      {{".HTML", ".HTM", ".EML"}, DisplayKind::Html},
+namespace {
+
+struct ClassificationRow {
+  QStringList extensions;
+  DisplayKind kind;
+};
+
+// Order matters only for reading: no extension sits in two rows. Word's
+// newer letters (.DOCX) and LibreOffice's (.ODT) go the way of .DOC; faxes
+// and scanners send .TIF pages.
+const QList<ClassificationRow>& ClassificationTable() {
+  static const QList<ClassificationRow> table = {
+      {{".TXT", ".INI", ".HPM", ".HPR"}, DisplayKind::PlainText},
+      {{".RTF"}, DisplayKind::RichText},
+      {{".DOC", ".DOCX", ".ODT"}, DisplayKind::Word},
+      {{".HTML", ".HTM", ".EML"}, DisplayKind::WebPage},
       {{".PDF"}, DisplayKind::Pdf},
-      {{".JPG", ".JPEG", ".BMP", ".PNG"}, DisplayKind::Image},
-      {{".AVI"}, DisplayKind::Avi},
+      {{".JPG", ".JPEG", ".BMP", ".PNG", ".TIF", ".TIFF"}, DisplayKind::Picture},
+      {{".AVI"}, DisplayKind::Video},
   };
-  for (const Row& row : table) {
+  return table;
+}
+
+} // namespace
+
+DisplayKind ClassifyExtension(const QString& ext) {
+  for (const ClassificationRow& row : ClassificationTable()) {
     if (row.extensions.contains(ext, Qt::CaseSensitive))
       return row.kind;
   }
   return DisplayKind::Unknown;
 }
 
+QString AcceptedKindsText() {
+  QStringList kinds;
+  for (const ClassificationRow& row : ClassificationTable())
+    for (const QString& extension : row.extensions)
+      kinds.append(extension.mid(1));
+  return kinds.join(QLatin1Char(','));
+}
+
 QString UnknownFormatMessage(const QString& extension) {
   return QStringLiteral("Format ") + extension + QStringLiteral(" Inconnu") +
-         QStringLiteral("\r\r") +
-         QStringLiteral("=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,BMP,PNG,AVI");
+         QStringLiteral("\r\r") + QStringLiteral("=> Déposez du ") + AcceptedKindsText();
 }
 
 QString DroppedCountMessage(int count) {
   return QStringLiteral("%1 fichiers déposés").arg(count);
 }
 
-DropIntake TakeDrop(GlobalState& state, const QStringList& paths) {
-  state.DocSource = 0;
-  state.DocCount = static_cast<int>(paths.size());
-  state.DocPath = paths.value(0);
-  const QString fileName = UpperAZ(FileNamePart(state.DocPath));
+DropIntake TakeDrop(AppState& state, const QStringList& paths) {
+  state.document.source = DocumentSource::DroppedFile;
+  state.document.droppedCount = static_cast<int>(paths.size());
+  state.document.path = paths.value(0);
+  const QString fileName = UpperAZ(FileNamePart(state.document.path));
   DropIntake shown{fileName, QStringLiteral("Chargement en cours ..."), fileName};
-  state.DocExt = ExtensionOf(fileName);
-  state.DocName = fileName.left(fileName.size() - state.DocExt.size());
+  state.document.extension = ExtensionOf(fileName);
+  state.document.name = fileName.left(fileName.size() - state.document.extension.size());
   return shown;
 }
 
-DisplayKind ClassifyCurrentDocument(GlobalState& state) {
-  state.DocExt = UpperAZ(ExtensionOf(state.DocPath));
-  return ClassifyExtension(state.DocExt);
+DisplayKind ClassifyCurrentDocument(AppState& state) {
+  state.document.extension = UpperAZ(ExtensionOf(state.document.path));
+  return ClassifyExtension(state.document.extension);
 }
 
 QString PastedDocumentName(const QDateTime& at) {
   return at.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".RTF");
 }
 
-void BeginPaste(GlobalState& state, const QDateTime& at) {
-  state.DocSource = 1;
-  state.DocNewName = PastedDocumentName(at);
+void BeginPaste(AppState& state, const QDateTime& at) {
+  state.document.source = DocumentSource::PastedText;
+  state.document.newName = PastedDocumentName(at);
 }
 
 bool IsBlankPaste(const QString& plainText) {
   return TrimControls(plainText).isEmpty();
 }
 
-void FinishPaste(GlobalState& state) {
-  state.DocExt = ExtensionOf(state.DocNewName);
-  state.DocName = state.DocNewName.left(state.DocNewName.size() - state.DocExt.size());
+void FinishPaste(AppState& state) {
+  state.document.extension = ExtensionOf(state.document.newName);
+  state.document.name =
+      state.document.newName.left(state.document.newName.size() - state.document.extension.size());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 
 #include <QDateTime>
 #include <QString>
@@ -10,7 +10,7 @@
 // what these return and run the display they name.
 
 // The viewer display that shows a kind of document; Unknown when none does.
-enum class DisplayKind { Texte, Rtf, Doc, Html, Pdf, Image, Avi, Unknown };
+enum class DisplayKind { PlainText, RichText, Word, WebPage, Pdf, Picture, Video, Unknown };
 
 // The file-name part of a path: everything after the last '/'.
 QString FileNamePart(const QString& path);
@@ -21,6 +21,9 @@ QString ExtensionOf(const QString& path);
 
 // Classification table: the upper-case extension compared exactly.
 DisplayKind ClassifyExtension(const QString& upperExtension);
+
+// Every extension the intake takes, without dots, comma-separated.
+QString AcceptedKindsText();
 
 // "Format .XYZ Inconnu" and the accepted list, after two carriage returns.
 QString UnknownFormatMessage(const QString& extension);
@@ -35,26 +38,26 @@ struct DropIntake {
   QString balloonText;  // the file name, upper case, with its extension
 };
 
-// Steps of the drop that change the state: DocSource, DocCount, DocPath
-// (the first path, held whole), DocName and DocExt. The caller has already
+// Steps of the drop that change the state: document.source, document.droppedCount, document.path
+// (the first path, held whole), document.name and document.extension. The caller has already
 // shown the count message for several paths. paths must not be empty.
-DropIntake TakeDrop(GlobalState& state, const QStringList& paths);
+DropIntake TakeDrop(AppState& state, const QStringList& paths);
 
-// Classification's own reading of the current document: DocExt again from
-// DocPath, upper case, and the display that shows it.
-DisplayKind ClassifyCurrentDocument(GlobalState& state);
+// Classification's own reading of the current document: document.extension again from
+// document.path, upper case, and the display that shows it.
+DisplayKind ClassifyCurrentDocument(AppState& state);
 
 // The name a pasted document gets: "2010-03-16_14-05-07.RTF".
 QString PastedDocumentName(const QDateTime& at);
 
-// Start of a paste: DocSource 1 and the time-stamped DocNewName.
-void BeginPaste(GlobalState& state, const QDateTime& at);
+// Start of a paste: a pasted-text source and the time-stamped document.newName.
+void BeginPaste(AppState& state, const QDateTime& at);
 
 // True when the pasted text holds nothing once codes 0-32 are trimmed.
 bool IsBlankPaste(const QString& plainText);
 
-// End of a paste that held something: DocName and DocExt follow DocNewName.
-void FinishPaste(GlobalState& state);
+// End of a paste that held something: document.name and document.extension follow document.newName.
+void FinishPaste(AppState& state);
 
 inline const QString kEmptyClipboardTitle = QStringLiteral("Le Presse Papier est vide !");
 inline const QString kEmptyClipboardText =

@@ -84,8 +84,8 @@ QString DeleteSourceQuestion(const QString& sourcePath) {
          QStringLiteral(" ?");
 }
 
-QString MergeFolderPath(const QString& dosData, const QString& folderName) {
-  return dosData + QLatin1Char('/') + folderName;
+QString MergeFolderPath(const QString& dataFolder, const QString& folderName) {
+  return dataFolder + QLatin1Char('/') + folderName;
 }
 
 QString MergeSourceIndexPath(const QString& sourcePath) {
@@ -192,20 +192,20 @@ Result MergeCopyOutcome(bool normalExit, int exitCode, const QStringList& errorL
                              .arg(sourcePath, targetPath, QString(kBreak), reason));
 }
 
-Result CheckPatientFolderRemovable(const QString& dosData, const QString& folder) {
+Result CheckPatientFolderRemovable(const QString& dataFolder, const QString& folder) {
   const QFileInfo info(folder);
   if (folder.trimmed().isEmpty() || !info.isDir()) {
     return Result::failure(QStringLiteral("Le dossier ") + folder +
                            QStringLiteral(" n'existe pas"));
   }
-  const QString data = Canonical(dosData);
+  const QString data = Canonical(dataFolder);
   const QString parent = Canonical(QFileInfo(QDir::cleanPath(info.absoluteFilePath())).path());
   const QString self = Canonical(folder);
-  if (dosData.trimmed().isEmpty() || self == data || parent != data) {
+  if (dataFolder.trimmed().isEmpty() || self == data || parent != data) {
     return Result::failure(
         QStringLiteral("Le dossier %1 n'est pas un dossier patient du dossier des données %2 : "
                        "il n'est pas supprimé.")
-            .arg(folder, dosData));
+            .arg(folder, dataFolder));
   }
   return Result::success();
 }

@@ -33,7 +33,7 @@ QString MergeConfirmationText(const QString& sourceName, const QString& targetNa
 QString DeleteSourceQuestion(const QString& sourcePath);
 
 // A patient folder of the data folder, from a name of the list.
-QString MergeFolderPath(const QString& dosData, const QString& folderName);
+QString MergeFolderPath(const QString& dataFolder, const QString& folderName);
 
 // The source's index, sent to the trash before the copy so that the copy
 // cannot replace the target's own.
@@ -64,5 +64,5 @@ Result MergeCopyOutcome(bool normalExit, int exitCode, const QStringList& errorL
 
 // A folder that may go to the trash as a patient folder: an existing folder
 // directly inside the data folder, not the data folder itself. Guards the
-// deletion and the end of a merge against a stale or empty PatientFolder.
-Result CheckPatientFolderRemovable(const QString& dosData, const QString& folder);
+// deletion and the end of a merge against a stale or empty target.folder.
+Result CheckPatientFolderRemovable(const QString& dataFolder, const QString& folder);

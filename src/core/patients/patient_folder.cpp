@@ -41,8 +41,8 @@ QString CollapseDoubledSeparators(const QString& path) {
   return ReplaceAll(path, QStringLiteral("//"), QStringLiteral("/"));
 }
 
-QString DataFolderEntry(const QString& dosData, const QString& folderName) {
-  return CollapseDoubledSeparators(dosData + QStringLiteral("//") + folderName);
+QString PatientFolderPath(const QString& dataFolder, const QString& folderName) {
+  return CollapseDoubledSeparators(dataFolder + QStringLiteral("//") + folderName);
 }
 
 Result CheckNamePart(const QString& text, const QString& what) {
@@ -55,8 +55,8 @@ Result CheckNamePart(const QString& text, const QString& what) {
   return Result::success();
 }
 
-PatientFolderNaming CONSTRUIRE_DossierPatient(const QString& surname, const QString& firstName,
-                                              const QString& dateText, const QString& dosData) {
+PatientFolderNaming BuildPatientFolder(const QString& surname, const QString& firstName,
+                                       const QString& dateText, const QString& dataFolder) {
   PatientFolderNaming out;
   out.dateText = dateText;
   QString name = TrimControls(surname + QLatin1Char(' ') + firstName);
@@ -88,12 +88,12 @@ PatientFolderNaming CONSTRUIRE_DossierPatient(const QString& surname, const QStr
     return out;
   }
 
-  out.PatientFolderName = name;
-  out.PatientFolder = DataFolderEntry(dosData, name);
+  out.folderName = name;
+  out.folder = PatientFolderPath(dataFolder, name);
   return out;
 }
 
-Result CREER_DossierPatient(const QString& patientFolder) {
+Result CreatePatientFolder(const QString& patientFolder) {
   if (QFileInfo(patientFolder).isDir())
     return Result::success();
   if (patientFolder.isEmpty() || !QDir().mkpath(patientFolder) || !QFileInfo(patientFolder).isDir())

@@ -19,7 +19,7 @@ QString CollapseDoubledSeparators(const QString& path);
 
 // The folder of a patient folder name picked in the found-folders list:
 // the data folder, "//" and the name, doubled separators collapsed.
-QString DataFolderEntry(const QString& dosData, const QString& folderName);
+QString PatientFolderPath(const QString& dataFolder, const QString& folderName);
 
 // Refuses a text that would take a path outside its folder once it becomes a
 // folder or file name: a '/' or a NUL character in it, or the whole name "."
@@ -28,16 +28,16 @@ Result CheckNamePart(const QString& text, const QString& what);
 
 struct PatientFolderNaming {
   Result status = Result::success();
-  QString PatientFolderName; // empty when refused
-  QString PatientFolder;     // empty when refused
-  QString dateText;          // what the date field shows afterwards
+  QString folderName; // empty when refused
+  QString folder;     // empty when refused
+  QString dateText;   // what the date field shows afterwards
 };
 
 // Builds the patient folder's name and path from the identity fields' texts
 // as they stand. The date field is rewritten as dd/mm/yyyy, or emptied when it
 // holds no valid date. Nothing is checked against the disk.
-PatientFolderNaming CONSTRUIRE_DossierPatient(const QString& surname, const QString& firstName,
-                                              const QString& dateText, const QString& dosData);
+PatientFolderNaming BuildPatientFolder(const QString& surname, const QString& firstName,
+                                       const QString& dateText, const QString& dataFolder);
 
 // Makes sure the patient folder exists, creating every missing folder above.
-Result CREER_DossierPatient(const QString& patientFolder);
+Result CreatePatientFolder(const QString& patientFolder);

@@ -1,7 +1,7 @@
 #include "core/patients/patient_index.h"
 
-#include "core/ini/ut_ini.h"
 #include "core/patients/patient_folder.h"
+#include "core/settings/settings_file.h"
 
 #include <QFileInfo>
 #include <QLockFile>
@@ -21,7 +21,7 @@ QString stamp(const QDateTime& at) {
   return at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-Result writeKeys(const QString& index, const IdentityFields& fields, const GlobalState& state,
+Result writeKeys(const QString& index, const IdentityFields& fields, const AppState& state,
                  const QDateTime& now) {
   Result r = IniWriteString(kIdentite, QStringLiteral("NOM"), fields.surname, index);
   if (!r)
@@ -43,17 +43,17 @@ Result writeKeys(const QString& index, const IdentityFields& fields, const Globa
   r = IniWriteString(kFichier, QStringLiteral("DATE_MODIF"), stamp(now), index);
   if (!r)
     return r;
-  r = IniWriteString(kFichier, QStringLiteral("CHEMIN"), state.PatientFolder, index);
+  r = IniWriteString(kFichier, QStringLiteral("CHEMIN"), state.target.folder, index);
   if (!r)
     return r;
-  r = IniWriteString(kDocuments, QStringLiteral("TYPE_DERNIER"), state.DocPrefix, index);
+  r = IniWriteString(kDocuments, QStringLiteral("TYPE_DERNIER"), state.document.prefix, index);
   if (!r)
     return r;
   r = IniWriteString(kDocuments, QStringLiteral("LISTE_PREFIXES"), QString(), index);
   if (!r)
     return r;
   return IniWriteString(kDocuments, now.date().toString(QStringLiteral("dd/MM/yyyy")),
-                        state.DocNewName, index);
+                        state.document.newName, index);
 }
 
 } // namespace
@@ -62,33 +62,34 @@ QString PatientIndexPath(const QString& patientFolder) {
   return patientFolder + QStringLiteral("/_INDEX.INI");
 }
 
-IndexSaveOutcome Sauve_INDEX(GlobalState& state, const IdentityFields& fields, const Clock& clock) {
+IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
+                                  const Clock& clock) {
   IndexSaveOutcome out;
   out.dateText = fields.dateText;
-  if (state.PatientFolder.isEmpty()) {
-    const PatientFolderNaming naming = CONSTRUIRE_DossierPatient(fields.surname, fields.firstName,
-                                                                 fields.dateText, state.DOS_DATA);
+  if (state.target.folder.isEmpty()) {
+    const PatientFolderNaming naming =
+        BuildPatientFolder(fields.surname, fields.firstName, fields.dateText, state.folders.data);
     out.dateText = naming.dateText;
     if (!naming.status) {
       out.status = naming.status;
       return out;
     }
-    state.PatientFolderName = naming.PatientFolderName;
-    state.PatientFolder = naming.PatientFolder;
+    state.target.folderName = naming.folderName;
+    state.target.folder = naming.folder;
   }
-  out.caption = state.PatientFolder;
+  out.caption = state.target.folder;
 
-  if (!QFileInfo(state.PatientFolder).isDir()) {
+  if (!QFileInfo(state.target.folder).isDir()) {
     out.folderMissing = true;
     out.status = Result::failure(QStringLiteral("CREATION DE L'INDEX IMPOSSIBLE\r\r"
                                                 "Le dossier =>\"%1\" n'existe pas !!!\r\r"
                                                 "Vérifiez le nom et le prénom")
-                                     .arg(state.PatientFolder));
+                                     .arg(state.target.folder));
     return out;
   }
 
-  const QString index = PatientIndexPath(state.PatientFolder);
-  QLockFile lock(state.PatientFolder + QStringLiteral("/.quorvane-index.lock"));
+  const QString index = PatientIndexPath(state.target.folder);
+  QLockFile lock(state.target.folder + QStringLiteral("/.quorvane-index.lock"));
   lock.setStaleLockTime(kStaleLockMs);
   if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError) {
     out.status = Result::failure(

@@ -2,7 +2,7 @@
 
 #include "core/clock/clock.h"
 #include "core/common/result.h"
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 
 #include <QString>
 
@@ -23,11 +23,12 @@ struct IndexSaveOutcome {
 // The index file of a patient folder.
 QString PatientIndexPath(const QString& patientFolder);
 
-// Writes the index _INDEX.INI of state.PatientFolder: the identity from the
+// Writes the index _INDEX.INI of state.target.folder: the identity from the
 // fields, the first and latest save times, the folder's path, the document's
 // prefix and, under the day's date, the name it was filed under. When
-// PatientFolder is empty it is first built from the fields. Each key is
+// target.folder is empty it is first built from the fields. Each key is
 // written by its own atomic open-change-save; a lock file around the whole
 // save keeps two workstations saving the same index at once from losing each
 // other's keys.
-IndexSaveOutcome Sauve_INDEX(GlobalState& state, const IdentityFields& fields, const Clock& clock);
+IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
+                                  const Clock& clock);

@@ -17,6 +17,9 @@ struct MailAttachment {
   QString name;     // the file name the sender gave, or a stand-in
   QString mimeType; // "application/pdf"
   qint64 size = 0;  // decoded bytes
+  int index = 0;    // its number in the mail, for ExtractMailAttachment
+  // A forwarded mail's attachment names the subject of that mail.
+  QString forwardedSubject;
 };
 
 // A mail made ready for the web view: one HTML page and the parts it refers to.
@@ -30,9 +33,17 @@ struct MailView {
 
   QString html;                           // the whole page
   QHash<QString, MailResource> resources; // by Content-ID, without angle brackets
-  QList<MailAttachment> attachments;      // in mail order
-  bool damaged = false;                   // the parser met a truncated or malformed message
+  QList<MailAttachment> attachments;      // in mail order, forwarded mails' included
+  bool damaged = false;                   // part of the mail was lost or could not be read
+  bool tooManyParts = false;              // parts beyond MailLimits::kMaxParts left out
+  bool tooDeep = false;                   // parts nested beyond the caps left out
+  // The mail's own plain-text parts, in order, for reading the mail without
+  // a display (empty when it has only HTML).
+  QStringList plainTexts;
 };
+
+// The links of the attachment list: "quorvane-attachment:<index>".
+inline const QString kAttachmentScheme = QStringLiteral("quorvane-attachment");
 
 // Limits that keep a hostile or broken mail from exhausting memory or
 // freezing the view. Parts beyond them are listed but not decoded.
@@ -42,6 +53,8 @@ inline constexpr qint64 kMaxInlinePartBytes = 16LL * 1024 * 1024;
 inline constexpr qint64 kMaxBodyBytes = 4LL * 1024 * 1024;
 inline constexpr int kMaxDepth = 32;
 inline constexpr int kMaxParts = 2000;
+// Mails forwarded inside mails, shown one inside the other down to this.
+inline constexpr int kMaxForwardDepth = 8;
 } // namespace MailLimits
 
 // Builds the view of a mail from its raw bytes. Never fails: what cannot be
@@ -51,6 +64,16 @@ MailView RenderMail(const QByteArray& bytes);
 // Reads an .eml file (refusing one larger than MailLimits::kMaxFileBytes)
 // and renders it.
 Result LoadMailFile(const QString& path, MailView& view);
+
+// The decoded content of the attachment numbered index in RenderMail's list
+// (forwarded mails come whole, as .eml). Fails when the mail has no such
+// attachment or it passes MailLimits::kMaxFileBytes.
+Result ExtractMailAttachment(const QByteArray& mail, int index, QByteArray* content);
+
+// A name that is safe as a file name in any folder: no folder parts, no
+// characters file systems refuse, never "." or ".."; the fallback when
+// nothing is left.
+QString SafeAttachmentFileName(const QString& name, const QString& fallback);
 
 // "12 octets", "3,4 Ko", "1,2 Mo": sizes as the practice's users read them.
 QString FormatFileSize(qint64 bytes);

@@ -30,6 +30,16 @@ enum Word : int {
   W_footerl,
   W_footerr,
   W_footerf,
+  W_fldinst,
+  // shapes and text boxes
+  W_shp,
+  W_shpinst,
+  W_shptxt,
+  W_sp,
+  W_sn,
+  W_sv,
+  W_do,
+  W_dptxbxtext,
   // destinations skipped whole
   W_skipdest,
   // document and tables of the header
@@ -52,6 +62,9 @@ enum Word : int {
   W_pngblip,
   W_jpegblip,
   W_otherpict,
+  W_wmetafile,
+  W_emfblip,
+  W_dibitmap,
   W_picw,
   W_pich,
   W_picwgoal,

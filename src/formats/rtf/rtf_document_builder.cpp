@@ -14,8 +14,8 @@ namespace {
 constexpr int kMaxColumns = 64;
 } // namespace
 
-RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument* document)
-    : m_document(document), m_cursor(document) {
+RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument* document, const QString& pictureNamePrefix)
+    : m_document(document), m_cursor(document), m_pictureNamePrefix(pictureNamePrefix) {
   // Outside an edit block Qt rescans every frame of the document after each
   // table it inserts, which makes tables cost the square of the length.
   m_cursor.beginEditBlock();
@@ -101,10 +101,10 @@ void RtfDocumentBuilder::insertText(const QString& text, const QTextCharFormat& 
   m_cursor.insertText(text, format);
 }
 
-void RtfDocumentBuilder::insertImage(const QImage& image, double width, double height,
-                                     bool inTable) {
+QString RtfDocumentBuilder::insertImage(const QImage& image, double width, double height,
+                                        bool inTable) {
   place(inTable);
-  const QString name = QStringLiteral("rtfpict:%1").arg(++m_images);
+  const QString name = m_pictureNamePrefix + QString::number(++m_images);
   m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
   QTextImageFormat format;
   format.setName(name);
@@ -113,6 +113,7 @@ void RtfDocumentBuilder::insertImage(const QImage& image, double width, double h
     format.setHeight(height);
   }
   m_cursor.insertImage(format);
+  return name;
 }
 
 void RtfDocumentBuilder::applyBlock(const QTextBlockFormat& block, const ListRef& list) {

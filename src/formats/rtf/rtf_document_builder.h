@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextListFormat>
@@ -23,7 +24,9 @@ public:
     QTextListFormat format;
   };
 
-  explicit RtfDocumentBuilder(QTextDocument* document);
+  // Pictures are kept in the document under names made of prefix and a count.
+  explicit RtfDocumentBuilder(QTextDocument* document,
+                              const QString& pictureNamePrefix = QStringLiteral("rtfpict:"));
   ~RtfDocumentBuilder();
   RtfDocumentBuilder(const RtfDocumentBuilder&) = delete;
   RtfDocumentBuilder& operator=(const RtfDocumentBuilder&) = delete;
@@ -32,7 +35,10 @@ public:
   void setRowEdges(const QList<int>& edges) { m_edges = edges; }
 
   void insertText(const QString& text, const QTextCharFormat& format, bool inTable);
-  void insertImage(const QImage& image, double width, double height, bool inTable);
+  // Returns the resource name the picture is kept under.
+  QString insertImage(const QImage& image, double width, double height, bool inTable);
+  // The paragraph being built already holds something.
+  bool blockHasContent() const { return m_cursor.block().length() > 1; }
   void endParagraph(const QTextBlockFormat& block, const ListRef& list, const QTextCharFormat& next,
                     bool inTable);
   void endCell(const QTextBlockFormat& block, const ListRef& list, const QTextCharFormat& chars);
@@ -58,5 +64,6 @@ private:
   bool m_rowPending = false;
   QHash<qint64, QTextList*> m_lists;
   int m_images = 0;
+  QString m_pictureNamePrefix;
   bool m_editing = true;
 };

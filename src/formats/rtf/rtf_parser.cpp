@@ -3,7 +3,10 @@
 #include "formats/rtf/rtf_codepages.h"
 #include "formats/rtf/rtf_control_words.h"
 
+#include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace rtfparse {
 
@@ -21,8 +24,10 @@ void RtfParser::pushGroup() {
   // Pending text keeps going: a new group starts with the same formats.
   m_skip = 0;
   m_star = false;
+  top().fresh = false;
   Group copy = top();
   copy.ownsSink = false;
+  copy.fresh = true;
   if (m_groups.size() == 1)
     copy.dest = Dest::Body;
   m_groups.push_back(copy);
@@ -34,6 +39,17 @@ void RtfParser::popGroup() {
   if (m_groups.size() <= 1) {
     flush();
     return;
+  }
+  while (!m_fields.empty() && m_fields.back().depth >= m_groups.size()) {
+    const FieldState field = std::move(m_fields.back());
+    m_fields.pop_back();
+    finishField(field);
+  }
+  if (top().textBox && !m_groups[m_groups.size() - 2].textBox && top().dest == Dest::Body) {
+    // The text box's last paragraph does not run into the text after it.
+    flush();
+    if (sink().builder.blockHasContent())
+      endParagraph();
   }
   {
     // Text runs on across a group end that changes nothing it carries, as
@@ -168,8 +184,18 @@ void RtfParser::setFont(int font) {
 void RtfParser::appendChar(char16_t c) {
   switch (top().dest) {
   case Dest::Body:
-    if (!top().chr.hidden)
+    if (!top().chr.hidden) {
       sink().pending.append(QChar(c));
+      ++m_bodyChars;
+    }
+    break;
+  case Dest::FieldInstruction:
+    if (!m_fields.empty() && m_fields.back().instruction.size() < 256)
+      m_fields.back().instruction.append(QChar(c));
+    break;
+  case Dest::ShapePropertyName:
+    if (m_shapePropertyName.size() < 64)
+      m_shapePropertyName.append(QChar(c));
     break;
   case Dest::FontTable:
     if (c == ';') {
@@ -236,6 +262,7 @@ void RtfParser::text(const char* bytes, qsizetype length) {
   }
   m_star = false;
   Group& g = top();
+  g.fresh = false;
   if (g.dest == Dest::Pict) {
     Picture& p = m_picture;
     for (qsizetype i = 0; i < length; ++i) {
@@ -262,6 +289,7 @@ void RtfParser::text(const char* bytes, qsizetype length) {
     if (g.chr.hidden)
       return;
     QString& out = sink().pending;
+    m_bodyChars += length;
     if (g.symbol) {
       for (qsizetype i = 0; i < length; ++i)
         out.append(QChar(RtfSymbolToUnicode(static_cast<unsigned char>(bytes[i]))));
@@ -277,7 +305,8 @@ void RtfParser::text(const char* bytes, qsizetype length) {
     }
     return;
   }
-  if (g.dest == Dest::FontTable || g.dest == Dest::ColorTable || g.dest == Dest::LevelText) {
+  if (g.dest == Dest::FontTable || g.dest == Dest::ColorTable || g.dest == Dest::LevelText ||
+      g.dest == Dest::FieldInstruction || g.dest == Dest::ShapePropertyName) {
     const char16_t* table = m_ansiTable;
     for (qsizetype i = 0; i < length; ++i) {
       const unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -288,6 +317,7 @@ void RtfParser::text(const char* bytes, qsizetype length) {
 
 void RtfParser::byte(unsigned char value) {
   m_star = false;
+  top().fresh = false;
   if (m_skip > 0) {
     --m_skip;
     return;
@@ -310,6 +340,7 @@ void RtfParser::byte(unsigned char value) {
 
 void RtfParser::binary(const char* bytes, qsizetype length) {
   m_star = false;
+  top().fresh = false;
   if (m_skip > 0) {
     --m_skip;
     return;
@@ -327,10 +358,14 @@ void RtfParser::binary(const char* bytes, qsizetype length) {
 
 void RtfParser::symbol(char c) {
   if (c == '*') {
-    m_star = true;
+    // Only a group that starts with \* is an optional destination; a \* met
+    // later (old OpenOffice writes {\i0\*\cs7 DUPONT}) marks nothing.
+    m_star = top().fresh;
+    top().fresh = false;
     return;
   }
   m_star = false;
+  top().fresh = false;
   if (m_skip > 0) {
     --m_skip;
     return;
@@ -361,7 +396,8 @@ void RtfParser::startHeader(RtfHeaderKind kind) {
   }
   auto document = std::make_unique<QTextDocument>();
   document->setUndoRedoEnabled(false);
-  auto part = std::make_unique<Sink>(document.get());
+  auto part = std::make_unique<Sink>(
+      document.get(), QStringLiteral("rtfpict:part%1-").arg(m_result->headersFooters.size() + 1));
   part->ownDocument = std::move(document);
   m_sinks.push_back(std::move(part));
   g.ownsSink = true;
@@ -375,6 +411,15 @@ void RtfParser::endHeader(RtfHeaderKind kind, const ParaProps& para) {
   RtfHeaderFooter entry;
   entry.kind = kind;
   entry.content = QTextDocumentFragment(part.ownDocument.get());
+  // A fragment keeps no pictures: they travel beside it.
+  for (QTextBlock b = part.ownDocument->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat()) {
+        const QString name = it.fragment().charFormat().toImageFormat().name();
+        entry.pictures.insert(
+            name,
+            part.ownDocument->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>());
+      }
   m_result->headersFooters.append(entry);
   m_sinks.pop_back();
 }
@@ -387,13 +432,17 @@ void RtfParser::word(const char* name, int param, bool hasParam) {
     return;
   }
   Group& g = top();
+  g.fresh = false;
   int id = LookupControlWord(name);
   if (id == W_None && name[0] == 'u' && name[1] == 'l')
     id = -1; // the underline family: \ul, \uld, \ulwave...
   if (g.dest == Dest::Skip)
     return;
-  if (star && id != W_pn && id != W_shppict && id != W_listtable && id != W_listoverridetable &&
-      id != W_fldrslt && id != W_result) {
+  const bool readDestination = id == W_pn || id == W_shppict || id == W_listtable ||
+                               id == W_listoverridetable || id == W_fldrslt || id == W_result ||
+                               id == W_fldinst || id == W_shpinst || id == W_do || id == W_shptxt ||
+                               id == W_dptxbxtext;
+  if (star && !readDestination) {
     // An optional destination we do not read is skipped with its content.
     flush();
     g.dest = Dest::Skip;
@@ -479,10 +528,31 @@ bool RtfParser::bodyWord(int id, int param, bool hasParam) {
     m_picture = Picture();
     break;
   case W_shppict:
-  case W_field:
-  case W_fldrslt:
   case W_result:
+  case W_shp:
+  case W_shpinst:
     break; // their content is ordinary text
+  case W_field:
+    if (m_fields.size() < 32)
+      m_fields.push_back(FieldState{m_groups.size(), QString(), -1});
+    break;
+  case W_fldinst:
+    g.dest = Dest::FieldInstruction;
+    break;
+  case W_fldrslt:
+    if (!m_fields.empty() && m_fields.back().depth + 1 == m_groups.size())
+      m_fields.back().resultStart = m_bodyChars;
+    break;
+  case W_sp:
+    g.dest = Dest::ShapeProperty;
+    m_shapePropertyName.clear();
+    break;
+  case W_shptxt:
+    startTextBox();
+    break;
+  case W_do:
+    g.dest = Dest::DrawingObject;
+    break;
   case W_listtable:
     g.dest = Dest::ListTable;
     break;

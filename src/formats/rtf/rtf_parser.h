@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/pictures/picture_budget.h"
 #include "formats/rtf/rtf_document_builder.h"
 #include "formats/rtf/rtf_reader.h"
 
@@ -31,6 +32,10 @@ enum class Dest : quint8 {
   ListOverrideTable,
   ListOverride,
   Pn,
+  FieldInstruction,  // \fldinst: read for SYMBOL, never shown
+  ShapeProperty,     // {\sp ...} of a shape
+  ShapePropertyName, // {\sn ...}
+  DrawingObject,     // old-style {\*\do ...}: only its text box is read
 };
 
 struct CharProps {
@@ -82,7 +87,17 @@ struct Group {
   const char16_t* codePage = nullptr;
   bool symbol = false; // text in the Symbol font
   bool ownsSink = false;
+  // Nothing read yet in this group: only here does \* mark a destination.
+  bool fresh = true;
+  bool textBox = false; // the text of a shape or text box, set apart as paragraphs
   RtfHeaderKind headerKind = RtfHeaderKind::Header;
+};
+
+// A field being read: its instruction, and whether its result showed text.
+struct FieldState {
+  size_t depth = 0; // size of the group stack inside the field's group
+  QString instruction;
+  qint64 resultStart = -1; // body characters before the result, -1 before \fldrslt
 };
 
 struct FontEntry {
@@ -102,7 +117,7 @@ struct ListDef {
 };
 
 struct Picture {
-  enum Kind { None, Png, Jpeg, Other } kind = None;
+  enum Kind { None, Png, Jpeg, Wmf, Emf, Dib, Other } kind = None;
   QByteArray data;
   int nibble = -1;
   bool tooBig = false;
@@ -117,7 +132,9 @@ struct Sink {
   bool pendingBreak = false;
   qint64 pnList = 0; // the old-style list running in this part
   int pnKind = 0;
-  explicit Sink(QTextDocument* document) : builder(document) {}
+  explicit Sink(QTextDocument* document,
+                const QString& pictureNamePrefix = QStringLiteral("rtfpict:"))
+      : builder(document, pictureNamePrefix) {}
 };
 
 // The RTF state machine: fed tokens by the reader, it keeps the group stack
@@ -151,6 +168,9 @@ private:
   void startHeader(RtfHeaderKind kind);
   void endHeader(RtfHeaderKind kind, const ParaProps& para);
   void endPicture();
+  void insertMetafile(Picture& p);
+  void startTextBox();
+  void finishField(const FieldState& field);
   void finishBody(const ParaProps& para);
   bool bodyWord(int id, int param, bool hasParam);
   void tableWord(Group& g, int id, int param);
@@ -180,7 +200,10 @@ private:
   QList<int> m_rowEdges;
   Picture m_picture;
   qsizetype m_maxPicture = 32 * 1024 * 1024;
-  qint64 m_picturePixels = 0; // decoded so far, all pictures together
+  PictureBudget m_budget;
+  std::vector<FieldState> m_fields;
+  qint64 m_bodyChars = 0; // characters put into the body so far
+  QString m_shapePropertyName;
 
   CharProps m_cachedProps;
   QTextCharFormat m_cachedFormat;

@@ -4,7 +4,10 @@
 #include "formats/rtf/rtf_document_builder.h"
 #include "formats/rtf/rtf_parser.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QUrl>
 
 namespace {
 
@@ -83,6 +86,7 @@ RtfReadResult Reader::run() {
       ++m_pos;
       if (depth >= m_options.maxGroupDepth) {
         overflow = 1;
+        m_result.tooDeep = true;
         break;
       }
       ++depth;
@@ -185,24 +189,120 @@ void Reader::readControl() {
   m_parser.word(name, param, hasParam);
 }
 
+// The part a page shows at its top (or bottom): the first page's own when
+// the document uses one, else the ordinary one, else the right-hand one.
+const RtfHeaderFooter* PagePart(const RtfReadResult& result, RtfHeaderKind plainKind,
+                                RtfHeaderKind firstKind, RtfHeaderKind rightKind, bool firstPage) {
+  const RtfHeaderFooter* plain = nullptr;
+  const RtfHeaderFooter* right = nullptr;
+  const RtfHeaderFooter* first = nullptr;
+  for (const RtfHeaderFooter& part : result.headersFooters) {
+    if (part.kind == firstKind && !first)
+      first = &part;
+    if (part.kind == plainKind && !plain)
+      plain = &part;
+    if (part.kind == rightKind && !right)
+      right = &part;
+  }
+  if (first && result.titlePage && firstPage)
+    return first;
+  if (plain)
+    return plain;
+  if (right)
+    return right;
+  return firstPage ? nullptr : first;
+}
+
+const RtfHeaderFooter* HeaderPart(const RtfReadResult& result) {
+  return PagePart(result, RtfHeaderKind::Header, RtfHeaderKind::HeaderFirst,
+                  RtfHeaderKind::HeaderRight, true);
+}
+
+// The footer shown under the body: the one most pages carry, or the first
+// page's when the document has no other.
+const RtfHeaderFooter* FooterPart(const RtfReadResult& result) {
+  return PagePart(result, RtfHeaderKind::Footer, RtfHeaderKind::FooterFirst,
+                  RtfHeaderKind::FooterRight, false);
+}
+
+bool IsBlank(const QTextDocumentFragment& fragment) {
+  return fragment.toPlainText().trimmed().remove(QChar::ObjectReplacementCharacter).isEmpty() &&
+         !fragment.toPlainText().contains(QChar::ObjectReplacementCharacter);
+}
+
+void InsertPart(QTextCursor& cursor, const RtfHeaderFooter& part, const QString& caption) {
+  QTextDocument* document = cursor.document();
+  for (auto it = part.pictures.constBegin(); it != part.pictures.constEnd(); ++it)
+    document->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+  QTextFrameFormat frame;
+  frame.setBackground(QColor(0xF3, 0xF3, 0xF3));
+  frame.setBorder(1);
+  frame.setBorderBrush(QColor(0xC8, 0xC8, 0xC8));
+  frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  frame.setPadding(6);
+  frame.setTopMargin(4);
+  frame.setBottomMargin(8);
+  QTextFrame* inserted = cursor.insertFrame(frame);
+  QTextCursor inside = inserted->firstCursorPosition();
+  QTextCharFormat label;
+  label.setForeground(QColor(0x70, 0x70, 0x70));
+  label.setFontItalic(true);
+  label.setFontPointSize(8);
+  inside.insertText(caption, label);
+  inside.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  inside.insertFragment(part.content);
+}
+
+void AppendNote(QTextDocument* document, const QString& note) {
+  QTextCursor cursor(document);
+  cursor.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setForeground(QColor(0xA0, 0x00, 0x00));
+  format.setFontItalic(true);
+  cursor.insertBlock(QTextBlockFormat(), format);
+  cursor.insertText(note, format);
+}
+
 } // namespace
 
 QTextDocumentFragment RtfReadResult::firstPageHeader() const {
-  const RtfHeaderFooter* plain = nullptr;
-  const RtfHeaderFooter* right = nullptr;
-  for (const RtfHeaderFooter& part : headersFooters) {
-    if (part.kind == RtfHeaderKind::HeaderFirst && titlePage)
-      return part.content;
-    if (part.kind == RtfHeaderKind::Header && !plain)
-      plain = &part;
-    if (part.kind == RtfHeaderKind::HeaderRight && !right)
-      right = &part;
+  const RtfHeaderFooter* part = HeaderPart(*this);
+  return part ? part->content : QTextDocumentFragment();
+}
+
+QTextDocumentFragment RtfReadResult::pageFooter() const {
+  const RtfHeaderFooter* part = FooterPart(*this);
+  return part ? part->content : QTextDocumentFragment();
+}
+
+void ShowHeadersAndFooters(QTextDocument* document, const RtfReadResult& result) {
+  const bool undo = document->isUndoRedoEnabled();
+  document->setUndoRedoEnabled(false);
+  if (const RtfHeaderFooter* header = HeaderPart(result); header && !IsBlank(header->content)) {
+    QTextCursor top(document);
+    top.movePosition(QTextCursor::Start);
+    InsertPart(top, *header, QStringLiteral("En-tête"));
   }
-  if (plain)
-    return plain->content;
-  if (right)
-    return right->content;
-  return {};
+  if (const RtfHeaderFooter* footer = FooterPart(result); footer && !IsBlank(footer->content)) {
+    QTextCursor bottom(document);
+    bottom.movePosition(QTextCursor::End);
+    InsertPart(bottom, *footer, QStringLiteral("Pied de page"));
+  }
+  if (result.tooDeep)
+    AppendNote(document, QStringLiteral("[Une partie du document, imbriquée trop profondément, "
+                                        "n'est pas affichée.]"));
+  if (result.picturesLeftOut > 0)
+    AppendNote(document, QStringLiteral("[%1 image(s) de ce document ne sont pas affichées : elles "
+                                        "dépassent la mémoire prévue pour les images.]")
+                             .arg(result.picturesLeftOut));
+  document->setUndoRedoEnabled(undo);
+}
+
+void ReplacePicture(QTextDocument* document, const QString& resourceName, const QImage& image) {
+  if (image.isNull())
+    return;
+  document->addResource(QTextDocument::ImageResource, QUrl(resourceName), image);
+  document->markContentsDirty(0, document->characterCount());
 }
 
 RtfReadResult ReadRtf(const QByteArray& data, QTextDocument* document,

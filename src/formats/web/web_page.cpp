@@ -137,6 +137,7 @@ Result LoadWebPage(const QString& path, WebPage& page) {
     page.baseUrl = QUrl();
     page.policy = ResourcePolicy::forMail(mail.resources);
     page.damaged = mail.damaged;
+    page.attachments = mail.attachments;
     page.html = ReplaceRefusedImages(mail.html, page.policy, page.baseUrl);
     return Result::success();
   }

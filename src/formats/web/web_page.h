@@ -13,7 +13,8 @@ struct WebPage {
   QString html;
   QUrl baseUrl; // the page's folder; empty for a mail
   ResourcePolicy policy;
-  bool damaged = false; // a mail that could only be read in part
+  bool damaged = false;              // a mail that could only be read in part
+  QList<MailAttachment> attachments; // a mail's, linked from its page
 };
 
 inline constexpr qint64 kMaxPageBytes = 16LL * 1024 * 1024;

@@ -6,7 +6,7 @@
 
 // What a start-at-login change has to tell the user: an error for the
 // standard error box, or an information text (empty when nothing is shown).
-struct AutorunReply {
+struct AutostartReply {
   Result result = Result::success();
   QString message;
 };
@@ -17,9 +17,9 @@ class Autostart {
 public:
   virtual ~Autostart() = default;
   // The entry's command (the quoted path), empty when there is no entry.
-  virtual QString ReadRunValue(const QString& name) const = 0;
+  virtual QString entryCommand(const QString& name) const = 0;
   // True when the entry runs exactly this executable.
-  virtual bool IsAutorun(const QString& name) const = 0;
-  virtual AutorunReply SetAutorun(const QString& name, const QString& programPath, bool show) = 0;
-  virtual AutorunReply RemoveAutorun(const QString& name, bool show) = 0;
+  virtual bool isEnabled(const QString& name) const = 0;
+  virtual AutostartReply enable(const QString& name, const QString& programPath, bool show) = 0;
+  virtual AutostartReply disable(const QString& name, bool show) = 0;
 };

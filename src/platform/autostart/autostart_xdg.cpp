@@ -134,21 +134,21 @@ QString XdgAutostart::entryPath(const QString& name) const {
   return autostartFolder() + QLatin1Char('/') + name + QLatin1String(".desktop");
 }
 
-QString XdgAutostart::ReadRunValue(const QString& name) const {
+QString XdgAutostart::entryCommand(const QString& name) const {
   QDir().mkpath(autostartFolder());
   const EntryKeys keys = ReadEntry(entryPath(name));
   return keys.disabled ? QString() : keys.exec;
 }
 
-bool XdgAutostart::IsAutorun(const QString& name) const {
+bool XdgAutostart::isEnabled(const QString& name) const {
   const QString executable =
       m_executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_executable;
-  return ReadRunValue(name) == QuoteExec(executable);
+  return entryCommand(name) == QuoteExec(executable);
 }
 
-AutorunReply XdgAutostart::SetAutorun(const QString& name, const QString& programPath, bool show) {
+AutostartReply XdgAutostart::enable(const QString& name, const QString& programPath, bool show) {
   const QString exec = QuoteExec(programPath);
-  if (ReadRunValue(name) == exec) {
+  if (entryCommand(name) == exec) {
     return {};
   }
   const Result failed =
@@ -175,7 +175,7 @@ AutorunReply XdgAutostart::SetAutorun(const QString& name, const QString& progra
               QStringLiteral(" sera désormais lancé automatiquement au démarrage de la session")};
 }
 
-AutorunReply XdgAutostart::RemoveAutorun(const QString& name, bool show) {
+AutostartReply XdgAutostart::disable(const QString& name, bool show) {
   if (!QFileInfo(autostartFolder()).isDir()) {
     return {Result::success(), QStringLiteral("Clé non trouvée")};
   }

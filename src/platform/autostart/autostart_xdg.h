@@ -6,14 +6,14 @@
 // reads: $XDG_CONFIG_HOME/autostart/<name>.desktop.
 class XdgAutostart final : public Autostart {
 public:
-  // executablePath: the program that IsAutorun compares with; empty means the
+  // executablePath: the program that isEnabled compares with; empty means the
   // running executable.
   explicit XdgAutostart(QString executablePath = QString());
 
-  QString ReadRunValue(const QString& name) const override;
-  bool IsAutorun(const QString& name) const override;
-  AutorunReply SetAutorun(const QString& name, const QString& programPath, bool show) override;
-  AutorunReply RemoveAutorun(const QString& name, bool show) override;
+  QString entryCommand(const QString& name) const override;
+  bool isEnabled(const QString& name) const override;
+  AutostartReply enable(const QString& name, const QString& programPath, bool show) override;
+  AutostartReply disable(const QString& name, bool show) override;
 
   // The folder of the entries, from the environment as it is now.
   static QString autostartFolder();

@@ -10,7 +10,7 @@ public:
   // Politely asks every top-level folder window to close (the file manager's
   // windows showing a folder path, search results, the trash); leaves every
   // other window alone and waits for none.
-  virtual void CloseExplorerWindows() = 0;
+  virtual void closeFolderWindows() = 0;
   // A folder this program opened in the file manager; its window may carry
   // just the folder's name as title.
   virtual void rememberOpenedFolder(const QString& path) = 0;

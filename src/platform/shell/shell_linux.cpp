@@ -217,20 +217,27 @@ void LinuxShellServices::launch(const std::optional<ProgramLaunch>& launch) {
   }
 }
 
-void LinuxShellServices::ShellOpen(const QString& target, const QString& parameters,
-                                   const QString& workingFolder) {
-  launch(resolveOpen(target, parameters, workingFolder));
+void LinuxShellServices::open(const QString& path) {
+  launch(resolveOpen(path, QString(), QString()));
 }
 
-void LinuxShellServices::ShellFind(const QString& folder) {
+void LinuxShellServices::openInTextEditor(const QString& file) {
+  launch(textEditor(Absolute(file, QString())));
+}
+
+void LinuxShellServices::openWordProcessor() {
+  launch(wordProcessor(QString()));
+}
+
+void LinuxShellServices::findIn(const QString& folder) {
   launch(resolveFind(folder));
 }
 
-Result LinuxShellServices::DeleteToRecycleBin(const QString& path) {
+Result LinuxShellServices::moveToTrash(const QString& path) {
   return FreedesktopTrash().moveToTrash(path);
 }
 
-Result LinuxShellServices::OpenScannerProgram(const QString& configured) {
+Result LinuxShellServices::openScannerProgram(const QString& configured) {
   const QString wanted = Unquote(configured);
   QString program;
   if (!wanted.isEmpty()) {

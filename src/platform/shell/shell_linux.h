@@ -37,14 +37,18 @@ public:
   explicit LinuxShellServices(DesktopWindows* windows = nullptr, Starter starter = {},
                               Finder finder = {});
 
-  void ShellOpen(const QString& target, const QString& parameters = QString(),
-                 const QString& workingFolder = QString()) override;
-  void ShellFind(const QString& folder) override;
-  Result DeleteToRecycleBin(const QString& path) override;
-  Result OpenScannerProgram(const QString& configured) override;
+  void open(const QString& path) override;
+  void openInTextEditor(const QString& file) override;
+  void openWordProcessor() override;
+  void findIn(const QString& folder) override;
+  Result moveToTrash(const QString& path) override;
+  Result openScannerProgram(const QString& configured) override;
 
-  // What ShellOpen and ShellFind start, without starting it: nothing when the
-  // target does not exist or names a Windows program with no equivalent.
+  // What open and findIn start, without starting it: nothing when the
+  // target does not exist or names a Windows program with no equivalent. A
+  // Windows program name as old settings may hold it is mapped: NOTEPAD.EXE
+  // to the text editor on the file in parameters, WRITE.EXE to the word
+  // processor.
   std::optional<ProgramLaunch> resolveOpen(const QString& target, const QString& parameters,
                                            const QString& workingFolder) const;
   std::optional<ProgramLaunch> resolveFind(const QString& folder) const;

@@ -12,7 +12,7 @@
 #include "ui/identity/clipboard_source.h"
 #include "ui/identity/date_field.h"
 #include "ui/identity/identity_panel.h"
-#include "ui/prefix/tform_inputdlg.h"
+#include "ui/prefix/prefix_dialog.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -23,7 +23,7 @@
 namespace {
 
 const QString kSelfMove = QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même");
-const QString kRangerError = QStringLiteral("ERR:RANGER_FichierPatientExecute =>");
+const QString kRangerError = QStringLiteral("Le document n'a pas été classé : ");
 
 // Whether the target is the very document being filed (dropped from the
 // patient folder itself), rather than another document of the same name.
@@ -40,14 +40,14 @@ FilingController::FilingController(AppContext& context, ViewerHooks& hooks,
     : QObject(parent), m_context(context), m_hooks(hooks), m_clipboard(clipboard),
       m_identity(identity), m_folders(folders) {}
 
-void FilingController::CONSTRUIRE_FichierPatient() {
-  GlobalState& state = m_context.state;
+void FilingController::askFileName() {
+  AppState& state = m_context.state;
   if (m_hooks.setDocumentCaption)
-    m_hooks.setDocumentCaption(state.PatientFolder);
-  Tform_InputDLG* dialog = m_context.prefixDialog;
-  state.LastIdentity.BufNom = m_identity.nom()->currentText();
-  state.LastIdentity.BufPrenom = m_identity.prenom()->currentText();
-  state.LastIdentity.BufPrefixe = dialog ? dialog->prefixText() : QString();
+    m_hooks.setDocumentCaption(state.target.folder);
+  PrefixDialog* dialog = m_context.prefixDialog;
+  state.previousIdentity.surname = m_identity.surnameBox()->currentText();
+  state.previousIdentity.firstName = m_identity.firstNameBox()->currentText();
+  state.previousIdentity.prefix = dialog ? dialog->prefixText() : QString();
   if (!dialog)
     return;
   dialog->prepare();
@@ -73,32 +73,32 @@ Result FilingController::writePastedText(const QString& target) {
   return MoveDocument(temp.fileName(), target);
 }
 
-void FilingController::DOC_MOVE_InList() {
-  GlobalState& state = m_context.state;
+void FilingController::fileIntoPointedFolder() {
+  AppState& state = m_context.state;
   const QString folderName = m_folders.currentFolderName();
   if (m_folders.list()->count() == 0 || folderName.isEmpty()) {
     m_context.prompter.message(QStringLiteral("Pas de dossier sélectionné !!!"));
     return;
   }
   m_folders.addToHistory(folderName);
-  state.PatientFolder =
-      CollapseDoubledSeparators(state.DOS_DATA + QStringLiteral("//") + folderName);
+  state.target.folder =
+      CollapseDoubledSeparators(state.folders.data + QStringLiteral("//") + folderName);
 
-  CONSTRUIRE_FichierPatient();
-  if (!state.FilingConfirmed)
+  askFileName();
+  if (!state.document.filingConfirmed)
     return;
-  state.FilingConfirmed = false;
+  state.document.filingConfirmed = false;
 
-  const qint64 sourceSize = FileSizeOf(state.DocPath);
-  state.DocNewName = CleanFileName(state.DocNewName);
+  const qint64 sourceSize = FileSizeOf(state.document.path);
+  state.document.newName = CleanFileName(state.document.newName);
   // The cleaning can leave nothing of a name ("TEMP"): nothing is filed then.
-  if (Result r = CheckFileName(state.DocNewName); !r) {
+  if (Result r = CheckFileName(state.document.newName); !r) {
     m_context.prompter.message(r.error());
     return;
   }
-  const QString target = TargetPath(state.PatientFolder, state.DocNewName);
+  const QString target = TargetPath(state.target.folder, state.document.newName);
 
-  if (state.DocSource == 1) {
+  if (state.document.source == DocumentSource::PastedText) {
     if (QFileInfo::exists(target)) {
       m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
       return;
@@ -110,7 +110,7 @@ void FilingController::DOC_MOVE_InList() {
   } else if (QFileInfo::exists(target)) {
     // Another document already has this name: nothing is moved and nothing is
     // recorded, so the secretary is not told a document was filed that was not.
-    if (!isSameFile(state.DocPath, target)) {
+    if (!isSameFile(state.document.path, target)) {
       m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
       return;
     }
@@ -118,54 +118,55 @@ void FilingController::DOC_MOVE_InList() {
   } else {
     // A move that fails leaves the document where it was; saying so beats
     // recording in the index a document that is not in the folder.
-    if (Result r = MoveDocument(state.DocPath, target); !r) {
+    if (Result r = MoveDocument(state.document.path, target); !r) {
       m_context.prompter.message(r.error());
       return;
     }
   }
 
   // Sizes are compared on their low 32 bits, as the index's readers expect.
-  if (state.DocSource == 0 && quint32(FileSizeOf(target)) != quint32(sourceSize))
+  if (state.document.source == DocumentSource::DroppedFile &&
+      quint32(FileSizeOf(target)) != quint32(sourceSize))
     m_context.prompter.message(
         QStringLiteral("Attention le fichier déplacé n'a plus la bonne taille!!!"));
   const QDateTime now = m_context.clock.now();
   if (QFileInfo::exists(target))
     SetLastWriteTime(target, now);
-  SetFileTimes(state.PatientFolder, now, now, now);
+  SetFileTimes(state.target.folder, now, now, now);
   afterFiling();
   if (m_hooks.closeViewer)
     m_hooks.closeViewer();
   (void)m_clipboard.clearText();
 }
 
-void FilingController::DOC_CreerRanger() {
-  GlobalState& state = m_context.state;
-  if (Result r = m_identity.CONSTRUIRE_DossierPatient(); !r) {
+void FilingController::createFolderAndFile() {
+  AppState& state = m_context.state;
+  if (Result r = m_identity.buildPatientFolder(); !r) {
     m_context.prompter.message(r.error());
     return;
   }
-  CONSTRUIRE_FichierPatient();
-  if (!state.FilingConfirmed)
+  askFileName();
+  if (!state.document.filingConfirmed)
     return;
-  if (Result r = CREER_DossierPatient(state.PatientFolder); !r)
+  if (Result r = CreatePatientFolder(state.target.folder); !r)
     m_context.prompter.message(r.error());
-  m_context.folders().noteChanged(state.PatientFolder);
-  const bool filed = RANGER_FichierPatient();
-  state.FilingConfirmed = false;
+  m_context.patientFolders().noteChanged(state.target.folder);
+  const bool filed = fileIntoTarget();
+  state.document.filingConfirmed = false;
   // A document that did not reach its folder keeps the viewer open, so the
   // pasted text or the dropped file is still at hand.
   if (filed && m_hooks.closeViewer)
     m_hooks.closeViewer();
 }
 
-bool FilingController::RANGER_FichierPatient() {
-  GlobalState& state = m_context.state;
-  if (Result r = CheckFileName(state.DocNewName); !r) {
+bool FilingController::fileIntoTarget() {
+  AppState& state = m_context.state;
+  if (Result r = CheckFileName(state.document.newName); !r) {
     m_context.prompter.message(r.error());
     return false;
   }
-  const QString target = TargetPath(state.PatientFolder, state.DocNewName);
-  if (state.DocSource == 1) {
+  const QString target = TargetPath(state.target.folder, state.document.newName);
+  if (state.document.source == DocumentSource::PastedText) {
     if (QFileInfo::exists(target)) {
       m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
       return false;
@@ -175,42 +176,42 @@ bool FilingController::RANGER_FichierPatient() {
       return false;
     }
   } else if (QFileInfo::exists(target)) {
-    if (!isSameFile(state.DocPath, target)) {
+    if (!isSameFile(state.document.path, target)) {
       m_context.prompter.message(target + QStringLiteral(" existe déjà !"));
       return false;
     }
     m_context.prompter.message(kSelfMove);
-  } else if (Result r = MoveDocument(state.DocPath, target); !r) {
+  } else if (Result r = MoveDocument(state.document.path, target); !r) {
     m_context.prompter.message(kRangerError + r.error());
     return false;
   }
   const QDateTime now = m_context.clock.now();
-  SetFileTimes(state.PatientFolder, now, now, now);
+  SetFileTimes(state.target.folder, now, now, now);
   afterFiling();
   return true;
 }
 
 void FilingController::afterFiling() {
-  GlobalState& state = m_context.state;
+  AppState& state = m_context.state;
   if (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd()) {
     if (m_context.platform.windows)
-      m_context.platform.windows->rememberOpenedFolder(state.PatientFolder);
-    m_context.platform.shell->ShellOpen(state.PatientFolder);
+      m_context.platform.windows->rememberOpenedFolder(state.target.folder);
+    m_context.platform.shell->open(state.target.folder);
   }
-  Sauve_INDEX();
+  rebuildIndex();
 }
 
-void FilingController::Sauve_INDEX() {
-  GlobalState& state = m_context.state;
+void FilingController::rebuildIndex() {
+  AppState& state = m_context.state;
   // The folder comes from the identity when none is set yet; building it
   // here also shows it in the status bar.
-  if (state.PatientFolder.isEmpty())
-    (void)m_identity.CONSTRUIRE_DossierPatient();
+  if (state.target.folder.isEmpty())
+    (void)m_identity.buildPatientFolder();
   IdentityFields fields;
-  fields.surname = m_identity.nom()->currentText();
-  fields.firstName = m_identity.prenom()->currentText();
-  fields.dateText = m_identity.ddn()->fieldText();
-  const IndexSaveOutcome outcome = ::Sauve_INDEX(state, fields, m_context.clock);
+  fields.surname = m_identity.surnameBox()->currentText();
+  fields.firstName = m_identity.firstNameBox()->currentText();
+  fields.dateText = m_identity.birthDateField()->fieldText();
+  const IndexSaveOutcome outcome = ::SavePatientIndex(state, fields, m_context.clock);
   if (m_hooks.setDocumentCaption)
     m_hooks.setDocumentCaption(outcome.caption);
   if (!outcome.status)

@@ -20,15 +20,15 @@ public:
                    IdentityPanel& identity, FoundFoldersPanel& folders, QObject* parent = nullptr);
 
 public slots:
-  void DOC_MOVE_InList();
-  void DOC_CreerRanger();
+  void fileIntoPointedFolder();
+  void createFolderAndFile();
   // Prepares the prefix dialog and shows it modally; returns when it closes.
-  void CONSTRUIRE_FichierPatient();
-  // Rebuilds the index of PatientFolder from the identity fields.
-  void Sauve_INDEX();
+  void askFileName();
+  // Rebuilds the index of target.folder from the identity fields.
+  void rebuildIndex();
 
 private:
-  bool RANGER_FichierPatient();
+  bool fileIntoTarget();
   Result writePastedText(const QString& target);
   void afterFiling();
 

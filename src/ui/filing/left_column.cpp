@@ -27,9 +27,9 @@ LeftColumn::LeftColumn(AppContext& context, ViewerHooks hooks, ClipboardSource* 
   m_filing = new FilingController(context, m_hooks, *clipboard, *m_identity, *m_folders, this);
 
   connect(m_folders, &FoundFoldersPanel::fileIntoPointed, m_filing,
-          &FilingController::DOC_MOVE_InList);
+          &FilingController::fileIntoPointedFolder);
   connect(m_identity, &IdentityPanel::createAndFileRequested, m_filing,
-          &FilingController::DOC_CreerRanger);
+          &FilingController::createFolderAndFile);
   connect(m_identity, &IdentityPanel::cancelRequested, this, [this] {
     if (m_hooks.closeViewer)
       m_hooks.closeViewer();
@@ -44,7 +44,7 @@ LeftColumn::~LeftColumn() {
 }
 
 bool LeftColumn::pressDefaultButton() {
-  QPushButton* button = m_folders->rangerButton();
+  QPushButton* button = m_folders->fileButton();
   if (!button->isEnabled())
     return false;
   button->click();
@@ -66,7 +66,7 @@ bool LeftColumn::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         key->modifiers() == Qt::NoModifier && m_folders->list()->currentItem()) {
-      m_filing->DOC_MOVE_InList();
+      m_filing->fileIntoPointedFolder();
       return true;
     }
   }

@@ -4,15 +4,15 @@
 #include "core/patients/folder_name_index.h"
 #include "core/text/text_rules.h"
 #include "ui/app_context.h"
-#include "ui/drop/tform1.h"
+#include "ui/drop/drop_window.h"
 #include "ui/filing/filing_controller.h"
 #include "ui/filing/left_column.h"
 #include "ui/folders/found_folders_panel.h"
 #include "ui/identity/identity_panel.h"
 #include "ui/maintenance/folder_maintenance.h"
-#include "ui/prefix/tform_inputdlg.h"
+#include "ui/prefix/prefix_dialog.h"
 #include "ui/viewer/displays/pdf_display.h"
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/viewer/viewer_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,7 +29,7 @@ namespace {
 // get_PREFIX: the selection of the rich text becomes the prefix. It is kept
 // as the current prefix too, so that it is still there when the dialog is
 // next prepared for this document.
-void getPrefix(TFrm_VISUDOC& viewer, AppContext& context) {
+void getPrefix(ViewerWindow& viewer, AppContext& context) {
   QTextEdit* edit = viewer.richEdit();
   const QString selected = edit ? TrimControls(edit->textCursor().selectedText().replace(
                                       QChar::ParagraphSeparator, QLatin1Char(' ')))
@@ -39,12 +39,12 @@ void getPrefix(TFrm_VISUDOC& viewer, AppContext& context) {
         QStringLiteral("Sélectionnez d'abord dans le Préfixe à ajouter au nom du fichier "));
     return;
   }
-  context.state.DocPrefix = selected;
+  context.state.document.prefix = selected;
   if (context.prefixDialog)
     context.prefixDialog->setPrefixText(selected);
 }
 
-void bind(TFrm_VISUDOC& viewer, const char* name, QObject* receiver, std::function<void()> slot) {
+void bind(ViewerWindow& viewer, const char* name, QObject* receiver, std::function<void()> slot) {
   QAction* action = viewer.menuAction(QString::fromLatin1(name));
   if (!action)
     return;
@@ -54,8 +54,8 @@ void bind(TFrm_VISUDOC& viewer, const char* name, QObject* receiver, std::functi
 
 } // namespace
 
-LeftColumn* InstallLeftColumn(TFrm_VISUDOC& viewer, AppContext& context) {
-  TFrm_VISUDOC* window = &viewer;
+LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
+  ViewerWindow* window = &viewer;
   ViewerHooks hooks;
   hooks.richEdit = [window] { return window->richEdit(); };
   hooks.pdfViewVisible = [window] {
@@ -78,56 +78,57 @@ LeftColumn* InstallLeftColumn(TFrm_VISUDOC& viewer, AppContext& context) {
     return !ctx->dropWindow || ctx->dropWindow->openFolderAfterFiling();
   };
 
-  auto* column = new LeftColumn(context, hooks, nullptr, viewer.panel1());
-  viewer.panel1Layout()->insertWidget(0, column, 1);
+  auto* column = new LeftColumn(context, hooks, nullptr, viewer.leftColumnFrame());
+  viewer.leftColumnLayout()->insertWidget(0, column, 1);
   IdentityPanel* identity = column->identity();
   FilingController* filing = column->filing();
 
   // One cancel button and one clipboard timer: the window's.
-  identity->adoptCancelButton(viewer.panel1()->findChild<QPushButton*>(QStringLiteral("btn_Cancel"),
-                                                                       Qt::FindDirectChildrenOnly));
+  identity->adoptCancelButton(viewer.leftColumnFrame()->findChild<QPushButton*>(
+      QStringLiteral("btn_Cancel"), Qt::FindDirectChildrenOnly));
   identity->adoptTimer(viewer.timer());
 
   // The first names read with the window's settings, written back at close.
-  identity->setFirstNames(viewer.prenoms());
+  identity->setFirstNames(viewer.firstNames());
   QObject::connect(identity, &IdentityPanel::firstNamesChanged, window,
-                   [window, identity] { window->prenoms() = identity->firstNames(); });
+                   [window, identity] { window->firstNames() = identity->firstNames(); });
 
-  bind(viewer, "Get_NOM", identity, [identity] { identity->Get_NOM(); });
-  bind(viewer, "Get_PRENOM", identity, [identity] { identity->Get_PRENOM(); });
-  bind(viewer, "get_DDN", identity, [identity] { identity->get_DDN(); });
-  bind(viewer, "Get_Le_NOM", identity, [identity] { identity->Get_Le_NOM(); });
-  bind(viewer, "PRENOMS_EDIT", identity, [identity] { identity->PRENOMS_EDIT(); });
+  bind(viewer, "Get_NOM", identity, [identity] { identity->captureSurname(); });
+  bind(viewer, "Get_PRENOM", identity, [identity] { identity->captureFirstName(); });
+  bind(viewer, "get_DDN", identity, [identity] { identity->captureBirthDate(); });
+  bind(viewer, "Get_Le_NOM", identity, [identity] { identity->captureSurnameWithLe(); });
+  bind(viewer, "PRENOMS_EDIT", identity, [identity] { identity->editFirstNames(); });
   bind(viewer, "get_PREFIX", window, [window, ctx] { getPrefix(*window, *ctx); });
   bind(viewer, "PREFIXES_EDIT", window, [ctx] {
-    ctx->platform.shell->ShellOpen(
-        ResolveListFile(ctx->state.DOS_CONF, QString::fromUtf16(ListFiles::Prefixes)));
+    ctx->platform.shell->open(
+        ResolveListFile(ctx->state.folders.conf, QString::fromUtf16(ListFiles::Prefixes)));
   });
-  bind(viewer, "Sauve_INDEX", filing, [filing] { filing->Sauve_INDEX(); });
+  bind(viewer, "Sauve_INDEX", filing, [filing] { filing->rebuildIndex(); });
 
   // Queued: the prefix dialog's own loop is not started inside the key's
   // handling.
-  QObject::connect(window, &TFrm_VISUDOC::ctrlEnterReleased, filing,
-                   &FilingController::DOC_CreerRanger, Qt::QueuedConnection);
-  QObject::connect(window, &TFrm_VISUDOC::escapeTyped, identity,
+  QObject::connect(window, &ViewerWindow::ctrlEnterReleased, filing,
+                   &FilingController::createFolderAndFile, Qt::QueuedConnection);
+  QObject::connect(window, &ViewerWindow::escapeTyped, identity,
                    &IdentityPanel::stopAutomaticReading);
-  QObject::connect(window, &TFrm_VISUDOC::shown, identity, &IdentityPanel::RAZ);
+  QObject::connect(window, &ViewerWindow::shown, identity, &IdentityPanel::clearIdentity);
 
   // The found folders' menu (open, refresh, delete) and the merge by
   // dragging, whose copy writes into the window's console strip Memo1.
   FoundFoldersPanel* folders = column->folders();
   FolderListHooks maintenance;
-  maintenance.fileIntoPointed = [filing] { filing->DOC_MOVE_InList(); };
+  maintenance.fileIntoPointed = [filing] { filing->fileIntoPointedFolder(); };
   // The refresh searches at once, and again once the data folder has been
   // read anew: on a share, another computer's folders show without waiting
   // for the next periodic reading.
   maintenance.refresh = [folders, identity, ctx] {
     auto search = [folders = QPointer<FoundFoldersPanel>(folders), identity] {
       if (folders)
-        folders->searchSurname(identity->nom()->currentText(), identity->prenom()->currentText());
+        folders->searchSurname(identity->surnameBox()->currentText(),
+                               identity->firstNameBox()->currentText());
     };
     search();
-    ctx->folders().reread(search);
+    ctx->patientFolders().reread(search);
   };
   new FolderMaintenance(context, folders->list(), folders, viewer.memo(), maintenance);
   return column;

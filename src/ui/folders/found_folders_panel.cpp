@@ -79,22 +79,21 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
   m_list->setEnabled(false);
   layout->addWidget(m_list, 1);
 
-  m_ranger = new QPushButton(QStringLiteral("Ranger le Document dans le fichier pointé"), this);
-  m_ranger->setObjectName(QStringLiteral("btn_ranger"));
-  m_ranger->setDefault(true);
+  m_fileButton = new QPushButton(QStringLiteral("Ranger le Document dans le fichier pointé"), this);
+  m_fileButton->setObjectName(QStringLiteral("btn_ranger"));
+  m_fileButton->setDefault(true);
   // The caption is long for the 257-pixel column: a slightly smaller font
   // keeps it whole instead of clipping both ends.
-  QFont smaller = m_ranger->font();
+  QFont smaller = m_fileButton->font();
   smaller.setPointSizeF(smaller.pointSizeF() * 0.88);
-  m_ranger->setFont(smaller);
-  m_ranger->setToolTip(m_ranger->text());
-  layout->addWidget(m_ranger);
+  m_fileButton->setFont(smaller);
+  m_fileButton->setToolTip(m_fileButton->text());
+  layout->addWidget(m_fileButton);
 
   connect(m_history->lineEdit(), &QLineEdit::textEdited, this, [this] { searchHistory(); });
   connect(m_history, &QComboBox::activated, this, [this] { searchHistory(); });
-  connect(m_list, &FoundFoldersList::pressed, this, &FoundFoldersPanel::ListBox1MouseDown);
-  connect(m_list, &FoundFoldersList::selectionChangedByUser, this,
-          &FoundFoldersPanel::ListBox1Click);
+  connect(m_list, &FoundFoldersList::pressed, this, &FoundFoldersPanel::listPressed);
+  connect(m_list, &FoundFoldersList::selectionChangedByUser, this, &FoundFoldersPanel::listClicked);
   connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { emit fileIntoPointed(); });
   connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     if (value >= m_list->verticalScrollBar()->maximum() - m_list->verticalScrollBar()->pageStep())
@@ -104,7 +103,7 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
     if (row >= m_list->count() - kFirstEntries / 2)
       showMore(kMoreEntries);
   });
-  connect(m_ranger, &QPushButton::clicked, this, [this] { emit fileIntoPointed(); });
+  connect(m_fileButton, &QPushButton::clicked, this, [this] { emit fileIntoPointed(); });
 }
 
 FoundFoldersPanel::~FoundFoldersPanel() {
@@ -113,15 +112,15 @@ FoundFoldersPanel::~FoundFoldersPanel() {
   m_history->lineEdit()->disconnect(this);
 }
 
-void FoundFoldersPanel::enableRanger() const {
-  m_ranger->setEnabled(true);
+void FoundFoldersPanel::updateFileButton() const {
+  m_fileButton->setEnabled(true);
 }
 
 void FoundFoldersPanel::fill(const QString& pattern, bool setEnabled) {
   // Filling the list is no click of the user's: pointing does not run.
   m_filling = true;
   m_list->clear();
-  m_found = m_context.folders().search(m_context.state.DOS_DATA, pattern);
+  m_found = m_context.patientFolders().search(m_context.state.folders.data, pattern);
   showMore(kFirstEntries);
   if (setEnabled)
     m_list->setEnabled(!m_found.isEmpty());
@@ -143,7 +142,7 @@ void FoundFoldersPanel::showMore(qsizetype count) {
 }
 
 void FoundFoldersPanel::searchSurname(const QString& surname, const QString& firstName) {
-  enableRanger();
+  updateFileButton();
   fill(SurnameSearchPattern(surname, firstName), true);
 }
 
@@ -153,7 +152,7 @@ void FoundFoldersPanel::searchFirstName(const QString& firstName) {
 }
 
 void FoundFoldersPanel::searchHistory() {
-  enableRanger();
+  updateFileButton();
   fill(HistorySearchPattern(m_history->currentText()), true);
 }
 
@@ -166,16 +165,16 @@ void FoundFoldersPanel::addToHistory(const QString& folderName) {
   HistoryAddIfAbsent(m_history, folderName, m_context.prompter);
 }
 
-void FoundFoldersPanel::ListBox1MouseDown(Qt::MouseButton) {
+void FoundFoldersPanel::listPressed(Qt::MouseButton) {
   const QListWidgetItem* item = m_list->currentItem();
   if (!item)
     return;
-  m_context.state.PatientFolder = m_context.state.DOS_DATA + QLatin1Char('/') + item->text();
+  m_context.state.target.folder = m_context.state.folders.data + QLatin1Char('/') + item->text();
 }
 
-void FoundFoldersPanel::ListBox1Click() {
+void FoundFoldersPanel::listClicked() {
   if (m_filling)
     return;
-  m_context.state.PatientIndex = m_context.state.PatientFolder + QStringLiteral("/_INDEX.INI");
-  m_ranger->setEnabled(false);
+  m_context.state.target.index = m_context.state.target.folder + QStringLiteral("/_INDEX.INI");
+  m_fileButton->setEnabled(false);
 }

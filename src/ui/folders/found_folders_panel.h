@@ -41,13 +41,13 @@ public:
 
   QComboBox* history() const { return m_history; }
   FoundFoldersList* list() const { return m_list; }
-  QPushButton* rangerButton() const { return m_ranger; }
+  QPushButton* fileButton() const { return m_fileButton; }
 
   // The three searches (run on every user change of their field).
-  void searchSurname(const QString& surname, const QString& firstName); // NOMChange
-  void searchFirstName(const QString& firstName); // PRENOMChange, empty surname
+  void searchSurname(const QString& surname, const QString& firstName); // surnameChanged
+  void searchFirstName(const QString& firstName); // firstNameChanged, empty surname
   void searchHistory();                           // Combo_HistoriqueChange
-  void enableRanger() const;
+  void updateFileButton() const;
 
   // Every folder the last search found; the list shows them as far as the
   // user has scrolled.
@@ -58,19 +58,19 @@ public:
   void addToHistory(const QString& folderName);
 
 signals:
-  void fileIntoPointed(); // DOC_MOVE_InList
+  void fileIntoPointed(); // fileIntoPointedFolder
 
 private:
   void fill(const QString& pattern, bool setEnabled);
   void showMore(qsizetype count);
-  void ListBox1MouseDown(Qt::MouseButton button);
-  void ListBox1Click();
+  void listPressed(Qt::MouseButton button);
+  void listClicked();
 
   AppContext& m_context;
   ViewerHooks& m_hooks;
   QComboBox* m_history = nullptr;
   FoundFoldersList* m_list = nullptr;
-  QPushButton* m_ranger = nullptr;
+  QPushButton* m_fileButton = nullptr;
   bool m_filling = false;
   FolderMatches m_found;
 };

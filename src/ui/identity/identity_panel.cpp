@@ -8,7 +8,7 @@
 #include "ui/folders/found_folders_panel.h"
 #include "ui/identity/clipboard_source.h"
 #include "ui/identity/date_field.h"
-#include "ui/prefix/tform_inputdlg.h"
+#include "ui/prefix/prefix_dialog.h"
 #include "ui/widgets/list_ops.h"
 #include "ui/widgets/sorted_lists.h"
 
@@ -37,7 +37,7 @@ IdentityPanel::IdentityPanel(AppContext& context, ViewerHooks& hooks, ClipboardS
   m_timer = new QTimer(this);
   m_timer->setObjectName(QStringLiteral("Timer1"));
   m_timer->setInterval(1000);
-  connect(m_timer, &QTimer::timeout, this, &IdentityPanel::Timer1Timer);
+  connect(m_timer, &QTimer::timeout, this, &IdentityPanel::readClipboardTick);
   m_timer->start();
   setLed(true);
 }
@@ -47,9 +47,9 @@ IdentityPanel::~IdentityPanel() {
   if (m_timer)
     m_timer->stop();
   for (QObject* field :
-       {static_cast<QObject*>(m_nom), static_cast<QObject*>(m_prenom),
-        static_cast<QObject*>(m_nom->lineEdit()), static_cast<QObject*>(m_prenom->lineEdit()),
-        static_cast<QObject*>(m_ddn)}) {
+       {static_cast<QObject*>(m_surname), static_cast<QObject*>(m_firstName),
+        static_cast<QObject*>(m_surname->lineEdit()),
+        static_cast<QObject*>(m_firstName->lineEdit()), static_cast<QObject*>(m_birthDate)}) {
     field->removeEventFilter(this);
     field->disconnect(this);
   }
@@ -71,7 +71,7 @@ void IdentityPanel::adoptCancelButton(QPushButton* button) {
     box->insertWidget(at, button);
   button->show();
   setTabOrder(m_le, m_cancel);
-  setTabOrder(m_cancel, m_creerRanger);
+  setTabOrder(m_cancel, m_createAndFile);
 }
 
 void IdentityPanel::adoptTimer(QTimer* timer) {
@@ -80,7 +80,7 @@ void IdentityPanel::adoptTimer(QTimer* timer) {
   const bool running = m_timer->isActive();
   delete m_timer;
   m_timer = timer;
-  connect(m_timer, &QTimer::timeout, this, &IdentityPanel::Timer1Timer);
+  connect(m_timer, &QTimer::timeout, this, &IdentityPanel::readClipboardTick);
   if (running)
     m_timer->start();
   else
@@ -88,86 +88,87 @@ void IdentityPanel::adoptTimer(QTimer* timer) {
 }
 
 QStringList IdentityPanel::firstNames() const {
-  return ComboItems(m_prenom);
+  return ComboItems(m_firstName);
 }
 
 void IdentityPanel::setFirstNames(const QStringList& names) {
-  SetComboItems(m_prenom, names, true);
+  SetComboItems(m_firstName, names, true);
 }
 
-Result IdentityPanel::CONSTRUIRE_DossierPatient() {
-  GlobalState& state = m_context.state;
-  const PatientFolderNaming naming = ::CONSTRUIRE_DossierPatient(
-      m_nom->currentText(), m_prenom->currentText(), m_ddn->fieldText(), state.DOS_DATA);
-  m_ddn->setFieldText(naming.dateText);
-  state.PatientFolderName = naming.PatientFolderName;
-  state.PatientFolder = naming.PatientFolder;
+Result IdentityPanel::buildPatientFolder() {
+  AppState& state = m_context.state;
+  const PatientFolderNaming naming =
+      ::BuildPatientFolder(m_surname->currentText(), m_firstName->currentText(),
+                           m_birthDate->fieldText(), state.folders.data);
+  m_birthDate->setFieldText(naming.dateText);
+  state.target.folderName = naming.folderName;
+  state.target.folder = naming.folder;
   if (m_hooks.showFolderStatus)
-    m_hooks.showFolderStatus(naming.status ? state.PatientFolder : naming.status.error());
+    m_hooks.showFolderStatus(naming.status ? state.target.folder : naming.status.error());
   return naming.status;
 }
 
 // --- searches -------------------------------------------------------------
 
-void IdentityPanel::NOMChange() {
-  m_folders.searchSurname(m_nom->currentText(), m_prenom->currentText());
+void IdentityPanel::surnameChanged() {
+  m_folders.searchSurname(m_surname->currentText(), m_firstName->currentText());
 }
 
-void IdentityPanel::PRENOMChange() {
-  m_folders.enableRanger();
-  (void)CONSTRUIRE_DossierPatient();
-  if (!m_nom->currentText().isEmpty()) {
-    NOMChange();
+void IdentityPanel::firstNameChanged() {
+  m_folders.updateFileButton();
+  (void)buildPatientFolder();
+  if (!m_surname->currentText().isEmpty()) {
+    surnameChanged();
     return;
   }
-  m_folders.searchFirstName(m_prenom->currentText());
+  m_folders.searchFirstName(m_firstName->currentText());
 }
 
 // --- leaving the name fields ----------------------------------------------
 
 void IdentityPanel::leaveSurname() {
-  const NormalisedName normalised = NormaliseName(m_nom->currentText(), firstNames());
+  const NormalisedName normalised = NormaliseName(m_surname->currentText(), firstNames());
   if (!normalised.firstName.isEmpty())
-    m_prenom->setEditText(normalised.firstName);
-  m_nom->setEditText(UpperAZ(normalised.text));
-  ComboAddIfAbsent(m_nom, m_nom->currentText(), false, m_context.prompter);
-  ReverseComboItems(m_nom);
+    m_firstName->setEditText(normalised.firstName);
+  m_surname->setEditText(UpperAZ(normalised.text));
+  ComboAddIfAbsent(m_surname, m_surname->currentText(), false, m_context.prompter);
+  ReverseComboItems(m_surname);
 }
 
 void IdentityPanel::leaveFirstName() {
-  m_prenom->setEditText(UpperAZ(NormaliseName(m_prenom->currentText(), firstNames()).text));
-  if (ComboAddIfAbsent(m_prenom, m_prenom->currentText(), true, m_context.prompter).added)
+  m_firstName->setEditText(UpperAZ(NormaliseName(m_firstName->currentText(), firstNames()).text));
+  if (ComboAddIfAbsent(m_firstName, m_firstName->currentText(), true, m_context.prompter).added)
     emit firstNamesChanged();
 }
 
 // --- particles and initials -----------------------------------------------
 
 void IdentityPanel::addLe() {
-  const QString text = m_nom->currentText();
+  const QString text = m_surname->currentText();
   if (!text.startsWith(QStringLiteral("LE ")))
-    m_nom->setEditText(QStringLiteral("LE ") + text);
-  NOMChange();
+    m_surname->setEditText(QStringLiteral("LE ") + text);
+  surnameChanged();
 }
 
 void IdentityPanel::addParticle(const QString& particle) {
-  const QString text = m_nom->currentText();
+  const QString text = m_surname->currentText();
   const QString lead = particle + QLatin1Char(' ');
   if (!text.startsWith(lead))
-    m_nom->setEditText(lead + text);
+    m_surname->setEditText(lead + text);
 }
 
 void IdentityPanel::firstNameInitial(const QString& letter) {
-  m_prenom->setEditText(letter);
-  PRENOMChange();
+  m_firstName->setEditText(letter);
+  firstNameChanged();
 }
 
 void IdentityPanel::deleteFirstName() {
-  const int row = m_prenom->findText(m_prenom->currentText(), Qt::MatchFixedString);
+  const int row = m_firstName->findText(m_firstName->currentText(), Qt::MatchFixedString);
   if (row < 0)
     return;
-  const QString edit = m_prenom->currentText();
-  m_prenom->removeItem(row);
-  m_prenom->setEditText(edit);
+  const QString edit = m_firstName->currentText();
+  m_firstName->removeItem(row);
+  m_firstName->setEditText(edit);
   emit firstNamesChanged();
 }
 
@@ -181,10 +182,11 @@ QString IdentityPanel::selectedText() const {
   return edit->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
 }
 
-void IdentityPanel::Get_NOM() {
-  const GlobalState& state = m_context.state;
+void IdentityPanel::captureSurname() {
+  const AppState& state = m_context.state;
   QString source;
-  if (state.DocExt == QLatin1String(".PDF") && state.DocSource == 0) {
+  if (state.document.extension == QLatin1String(".PDF") &&
+      state.document.source == DocumentSource::DroppedFile) {
     if (Result r = m_clipboard.readText(source); !r)
       source.clear();
   } else {
@@ -195,20 +197,20 @@ void IdentityPanel::Get_NOM() {
         QStringLiteral("Sélectionnez d'abord dans le texte le NOM du Patient"));
     return;
   }
-  m_nom->setEditText(TrimControls(source));
+  m_surname->setEditText(TrimControls(source));
 }
 
-void IdentityPanel::Get_PRENOM() {
+void IdentityPanel::captureFirstName() {
   const QString source = selectedText();
   if (source.isEmpty()) {
     m_context.prompter.message(
         QStringLiteral("Sélectionnez d'abord dans le texte le PRENOM du Patient"));
     return;
   }
-  m_prenom->setEditText(TrimControls(source));
+  m_firstName->setEditText(TrimControls(source));
 }
 
-void IdentityPanel::get_DDN() {
+void IdentityPanel::captureBirthDate() {
   QString source = selectedText();
   source = ReplaceAll(source, QStringLiteral("-"), QStringLiteral("/"));
   source = ReplaceAll(source, QStringLiteral(" "), QStringLiteral("/"));
@@ -217,45 +219,45 @@ void IdentityPanel::get_DDN() {
         QStringLiteral("Sélectionnez d'abord dans le texte la Date de Naissance du Patient"));
     return;
   }
-  m_ddn->setFieldText(TrimControls(source));
+  m_birthDate->setFieldText(TrimControls(source));
 }
 
-void IdentityPanel::Get_Le_NOM() {
-  m_nom->setEditText(QStringLiteral("LE ") + TrimControls(selectedText()));
+void IdentityPanel::captureSurnameWithLe() {
+  m_surname->setEditText(QStringLiteral("LE ") + TrimControls(selectedText()));
 }
 
 void IdentityPanel::pasteIntoSurname() {
   if (m_hooks.pdfViewVisible && m_hooks.pdfViewVisible()) {
     QString text;
     if (m_clipboard.readText(text))
-      m_nom->setEditText(text);
+      m_surname->setEditText(text);
   } else if (m_hooks.textViewVisible && m_hooks.textViewVisible()) {
-    Get_NOM();
+    captureSurname();
   }
   m_timer->start();
-  m_nom->setEditText(NormaliseName(m_nom->currentText(), firstNames()).text);
-  m_prenom->setEditText(QString());
-  (void)CONSTRUIRE_DossierPatient();
+  m_surname->setEditText(NormaliseName(m_surname->currentText(), firstNames()).text);
+  m_firstName->setEditText(QString());
+  (void)buildPatientFolder();
 }
 
 void IdentityPanel::pasteIntoFirstName() {
   if (m_hooks.pdfViewVisible && m_hooks.pdfViewVisible()) {
     QString text;
     if (m_clipboard.readText(text))
-      m_prenom->setEditText(text);
+      m_firstName->setEditText(text);
   } else if (m_hooks.textViewVisible && m_hooks.textViewVisible()) {
-    Get_PRENOM();
+    captureFirstName();
   }
-  (void)CONSTRUIRE_DossierPatient();
+  (void)buildPatientFolder();
 }
 
 void IdentityPanel::pasteIntoDate() {
   if (m_hooks.pdfViewVisible && m_hooks.pdfViewVisible()) {
     QString text;
     if (m_clipboard.readText(text))
-      m_ddn->insert(text);
+      m_birthDate->insert(text);
   } else if (m_hooks.textViewVisible && m_hooks.textViewVisible()) {
-    get_DDN();
+    captureBirthDate();
   }
 }
 
@@ -277,19 +279,19 @@ bool IdentityPanel::dropFromText(QObject* watched, QEvent* event) {
   }
   const QString text =
       edit->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
-  if (watched == m_nom->lineEdit())
-    m_nom->setEditText(text);
-  else if (watched == m_prenom->lineEdit())
-    m_prenom->setEditText(text);
+  if (watched == m_surname->lineEdit())
+    m_surname->setEditText(text);
+  else if (watched == m_firstName->lineEdit())
+    m_firstName->setEditText(text);
   else
-    m_ddn->setFieldText(text);
+    m_birthDate->setFieldText(text);
   drop->acceptProposedAction();
   return true;
 }
 
 bool IdentityPanel::eventFilter(QObject* watched, QEvent* event) {
-  const bool isNom = watched == m_nom->lineEdit() || watched == m_nom;
-  const bool isPrenom = watched == m_prenom->lineEdit() || watched == m_prenom;
+  const bool isNom = watched == m_surname->lineEdit() || watched == m_surname;
+  const bool isPrenom = watched == m_firstName->lineEdit() || watched == m_firstName;
   switch (event->type()) {
   case QEvent::FocusOut:
     if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -300,7 +302,7 @@ bool IdentityPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     break;
   case QEvent::MouseButtonDblClick:
-    if (watched == m_nom || watched == m_prenom)
+    if (watched == m_surname || watched == m_firstName)
       break;
     if (isNom)
       pasteIntoSurname();
@@ -312,7 +314,7 @@ bool IdentityPanel::eventFilter(QObject* watched, QEvent* event) {
   case QEvent::DragEnter:
   case QEvent::DragMove:
   case QEvent::Drop:
-    if (watched == m_nom || watched == m_prenom)
+    if (watched == m_surname || watched == m_firstName)
       break;
     return dropFromText(watched, event);
   case QEvent::KeyPress:
@@ -325,9 +327,9 @@ bool IdentityPanel::eventFilter(QObject* watched, QEvent* event) {
           list->setFocus(Qt::TabFocusReason);
           return true;
         }
-      } else if (key->key() == Qt::Key_Space && m_nom->currentText().isEmpty()) {
-        m_nom->setEditText(QStringLiteral("Le"));
-        m_nom->lineEdit()->setCursorPosition(2);
+      } else if (key->key() == Qt::Key_Space && m_surname->currentText().isEmpty()) {
+        m_surname->setEditText(QStringLiteral("Le"));
+        m_surname->lineEdit()->setCursorPosition(2);
       }
     }
     break;
@@ -337,34 +339,34 @@ bool IdentityPanel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// --- RAZ, restart, previous identity, help ----------------------------------
+// --- clearIdentity, restart, previous identity, help ----------------------------------
 
-void IdentityPanel::RAZ() {
-  m_nom->setEditText(QString());
-  m_prenom->setEditText(QString());
-  m_ddn->clear();
+void IdentityPanel::clearIdentity() {
+  m_surname->setEditText(QString());
+  m_firstName->setEditText(QString());
+  m_birthDate->clear();
   if (m_context.prefixDialog)
     m_context.prefixDialog->clearPrefix();
-  m_nom->setFocus(Qt::OtherFocusReason);
+  m_surname->setFocus(Qt::OtherFocusReason);
   // Run while the window is being shown, the focus is taken again once it
   // is on screen and active.
-  QTimer::singleShot(0, m_nom, [nom = m_nom] {
+  QTimer::singleShot(0, m_surname, [nom = m_surname] {
     if (nom->isVisible())
       nom->setFocus(Qt::OtherFocusReason);
   });
 }
 
-void IdentityPanel::NOM_SAISIE() {
-  m_prenom->setEditText(QString());
-  m_nom->setFocus(Qt::OtherFocusReason);
-  const QString text = m_nom->currentText();
-  m_nom->setEditText(text.size() < 2 ? QString() : text.left(1));
-  m_nom->lineEdit()->setCursorPosition(m_nom->currentText().size());
+void IdentityPanel::restartSurname() {
+  m_firstName->setEditText(QString());
+  m_surname->setFocus(Qt::OtherFocusReason);
+  const QString text = m_surname->currentText();
+  m_surname->setEditText(text.size() < 2 ? QString() : text.left(1));
+  m_surname->lineEdit()->setCursorPosition(m_surname->currentText().size());
 }
 
 void IdentityPanel::restorePreviousIdentity() {
-  m_nom->setEditText(m_context.state.LastIdentity.BufNom);
-  m_prenom->setEditText(m_context.state.LastIdentity.BufPrenom);
+  m_surname->setEditText(m_context.state.previousIdentity.surname);
+  m_firstName->setEditText(m_context.state.previousIdentity.firstName);
   if (m_context.prefixDialog)
     m_context.prefixDialog->clearPrefix();
 }
@@ -374,22 +376,22 @@ void IdentityPanel::showHelp() {
       QStringLiteral("Double Case = Recopie les données précédentes, Carré Lance la cr&éation"));
 }
 
-void IdentityPanel::PRENOMS_EDIT() {
-  m_context.platform.shell->ShellOpen(
-      ResolveListFile(m_context.state.DOS_CONF, QString::fromUtf16(ListFiles::Prenoms)));
+void IdentityPanel::editFirstNames() {
+  m_context.platform.shell->open(
+      ResolveListFile(m_context.state.folders.conf, QString::fromUtf16(ListFiles::Prenoms)));
 }
 
 // --- automatic reading of the clipboard ----------------------------------
 
 void IdentityPanel::setLed(bool on) {
-  m_ledOn = on;
+  m_automaticReading = on;
   m_led->setStyleSheet(on ? QStringLiteral("background:#20c020; border-radius:7px;")
                           : QStringLiteral("background:#d02020; border-radius:7px;"));
 }
 
 void IdentityPanel::switchAutomaticReading() {
-  setLed(!m_ledOn);
-  if (m_ledOn)
+  setLed(!m_automaticReading);
+  if (m_automaticReading)
     m_timer->start();
   else
     m_timer->stop();
@@ -398,30 +400,31 @@ void IdentityPanel::switchAutomaticReading() {
 void IdentityPanel::stopAutomaticReading() {
   setLed(false);
   m_timer->stop();
-  NOM_SAISIE();
+  restartSurname();
 }
 
-void IdentityPanel::Timer1Timer() {
+void IdentityPanel::readClipboardTick() {
   // A read still under way (a slow clipboard owner, or its error message on
   // screen) is never joined by another one.
-  if (m_reading || m_context.state.DocExt.isEmpty())
+  if (m_reading || m_context.state.document.extension.isEmpty())
     return;
   m_reading = true;
   QString text;
   Result result = m_clipboard.readText(text);
   if (result && !text.isEmpty()) {
     setLed(true);
-    if (m_nom->currentText().isEmpty()) {
+    if (m_surname->currentText().isEmpty()) {
       const NormalisedName normalised = NormaliseName(text, firstNames());
-      m_nom->setEditText(normalised.text);
+      m_surname->setEditText(normalised.text);
       if (!normalised.firstName.isEmpty())
-        m_prenom->setEditText(normalised.firstName);
-      NOMChange();
+        m_firstName->setEditText(normalised.firstName);
+      surnameChanged();
     }
     if (m_hooks.viewerActive && m_hooks.viewerActive())
       result = m_clipboard.clearText();
   }
   if (!result)
-    m_context.prompter.message(QStringLiteral("ERR:TFrm_VISUDOC.Timer1Timer =>") + result.error());
+    m_context.prompter.message(QStringLiteral("Lecture du presse-papiers impossible : ") +
+                               result.error());
   m_reading = false;
 }

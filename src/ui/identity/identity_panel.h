@@ -29,18 +29,18 @@ public:
                 FoundFoldersPanel& folders, QWidget* parent = nullptr);
   ~IdentityPanel() override;
 
-  QComboBox* nom() const { return m_nom; }
-  QComboBox* prenom() const { return m_prenom; }
-  DateField* ddn() const { return m_ddn; }
+  QComboBox* surnameBox() const { return m_surname; }
+  QComboBox* firstNameBox() const { return m_firstName; }
+  DateField* birthDateField() const { return m_birthDate; }
   QTimer* timer() const { return m_timer; }
-  bool ledOn() const { return m_ledOn; }
+  bool automaticReadingOn() const { return m_automaticReading; }
 
   // The window's actions of category "PATIENT", for its menus.
-  QAction* actionGet_NOM() const { return m_getNom; }
-  QAction* actionGet_PRENOM() const { return m_getPrenom; }
-  QAction* actionget_DDN() const { return m_getDdn; }
-  QAction* actionGet_Le_NOM() const { return m_getLeNom; }
-  QAction* actionPRENOMS_EDIT() const { return m_prenomsEdit; }
+  QAction* captureSurnameAction() const { return m_captureSurname; }
+  QAction* captureFirstNameAction() const { return m_captureFirstName; }
+  QAction* captureBirthDateAction() const { return m_captureBirthDate; }
+  QAction* captureSurnameWithLeAction() const { return m_captureSurnameWithLe; }
+  QAction* editFirstNamesAction() const { return m_editFirstNames; }
 
   // The first-name list, loaded and saved with the window's settings.
   QStringList firstNames() const;
@@ -51,28 +51,28 @@ public:
   void adoptCancelButton(QPushButton* button);
   void adoptTimer(QTimer* timer);
 
-  // Builds PatientFolderName and PatientFolder from the fields, rewrites the
+  // Builds target.folderName and target.folder from the fields, rewrites the
   // date field and shows the folder in the status bar. A name the folder rules
   // refuse leaves both empty, so nothing can be filed under a stale folder.
-  Result CONSTRUIRE_DossierPatient();
+  Result buildPatientFolder();
 
 public slots:
-  void Get_NOM();
-  void Get_PRENOM();
-  void get_DDN();
-  void Get_Le_NOM();
-  void RAZ();
-  void NOM_SAISIE();
-  void PRENOMS_EDIT();
+  void captureSurname();
+  void captureFirstName();
+  void captureBirthDate();
+  void captureSurnameWithLe();
+  void clearIdentity();
+  void restartSurname();
+  void editFirstNames();
   void restorePreviousIdentity();
   void showHelp();
   void switchAutomaticReading();
-  void stopAutomaticReading(); // Escape in the viewer: light off, timer stopped, NOM_SAISIE
-  void Timer1Timer();
+  void stopAutomaticReading(); // Escape in the viewer: light off, timer stopped, restartSurname
+  void readClipboardTick();
 
 signals:
   void cancelRequested();        // btn_Cancel
-  void createAndFileRequested(); // btn_CreerRanger, DOC_CreerRanger
+  void createAndFileRequested(); // btn_CreerRanger, createFolderAndFile
   void firstNamesChanged();      // an entry added to or deleted from the first-name list
 
 protected:
@@ -81,8 +81,8 @@ protected:
 private:
   void buildView();
   void buildActions();
-  void NOMChange();
-  void PRENOMChange();
+  void surnameChanged();
+  void firstNameChanged();
   void leaveSurname();
   void leaveFirstName();
   void addLe();
@@ -101,22 +101,22 @@ private:
   ClipboardSource& m_clipboard;
   FoundFoldersPanel& m_folders;
 
-  QComboBox* m_nom = nullptr;
-  QComboBox* m_prenom = nullptr;
-  DateField* m_ddn = nullptr;
+  QComboBox* m_surname = nullptr;
+  QComboBox* m_firstName = nullptr;
+  DateField* m_birthDate = nullptr;
   QToolButton* m_calendar = nullptr;
   QPushButton* m_le = nullptr;
   QToolButton* m_led = nullptr;
   QPushButton* m_cancel = nullptr;
-  QPushButton* m_creerRanger = nullptr;
-  QMenu* m_popupLe = nullptr;
-  QMenu* m_popupPrenom = nullptr;
+  QPushButton* m_createAndFile = nullptr;
+  QMenu* m_particleMenu = nullptr;
+  QMenu* m_firstNameMenu = nullptr;
   QPointer<QTimer> m_timer;
-  QAction* m_getNom = nullptr;
-  QAction* m_getPrenom = nullptr;
-  QAction* m_getDdn = nullptr;
-  QAction* m_getLeNom = nullptr;
-  QAction* m_prenomsEdit = nullptr;
-  bool m_ledOn = true;
+  QAction* m_captureSurname = nullptr;
+  QAction* m_captureFirstName = nullptr;
+  QAction* m_captureBirthDate = nullptr;
+  QAction* m_captureSurnameWithLe = nullptr;
+  QAction* m_editFirstNames = nullptr;
+  bool m_automaticReading = true;
   bool m_reading = false; // a clipboard read, or its error message, is under way
 };

@@ -9,7 +9,7 @@
 #include "ui/folders/found_folders_panel.h"
 #include "ui/identity/clipboard_source.h"
 #include "ui/identity/date_field.h"
-#include "ui/prefix/tform_inputdlg.h"
+#include "ui/prefix/prefix_dialog.h"
 #include "ui/widgets/list_ops.h"
 #include "ui/widgets/sorted_lists.h"
 
@@ -70,7 +70,7 @@ void IdentityPanel::buildView() {
   outer->addWidget(captionBar);
   connect(help, &QToolButton::clicked, this, &IdentityPanel::showHelp);
   connect(restore, &QToolButton::clicked, this, &IdentityPanel::restorePreviousIdentity);
-  connect(close, &QToolButton::clicked, this, &IdentityPanel::NOM_SAISIE);
+  connect(close, &QToolButton::clicked, this, &IdentityPanel::restartSurname);
 
   auto* grid = new QGridLayout;
   grid->setContentsMargins(4, 2, 4, 2);
@@ -96,63 +96,64 @@ void IdentityPanel::buildView() {
       QStringLiteral("Rajouter un \"Le\" devant le NOM (Clic droit pour d'autres choix)"));
   m_le->setFixedWidth(28);
   m_le->setContextMenuPolicy(Qt::CustomContextMenu);
-  m_popupLe = new QMenu(this);
-  m_popupLe->setObjectName(QStringLiteral("PopupMenu_LE"));
+  m_particleMenu = new QMenu(this);
+  m_particleMenu->setObjectName(QStringLiteral("PopupMenu_LE"));
   for (const char* particle : {"DE", "DI", "DU", "VAN", "VON"}) {
     const QString text = QString::fromLatin1(particle);
-    QAction* action = m_popupLe->addAction(text);
+    QAction* action = m_particleMenu->addAction(text);
     action->setObjectName(QStringLiteral("LE_") + text);
     connect(action, &QAction::triggered, this, [this, text] { addParticle(text); });
   }
   connect(m_le, &QPushButton::clicked, this, &IdentityPanel::addLe);
   connect(m_le, &QPushButton::customContextMenuRequested, this,
-          [this](const QPoint& at) { m_popupLe->popup(m_le->mapToGlobal(at)); });
+          [this](const QPoint& at) { m_particleMenu->popup(m_le->mapToGlobal(at)); });
 
-  m_nom = new QComboBox(this);
-  m_nom->setObjectName(QStringLiteral("NOM"));
-  m_nom->setEditable(true);
-  m_nom->setInsertPolicy(QComboBox::NoInsert);
-  m_nom->setMaxVisibleItems(40);
-  m_nom->setCompleter(nullptr);
-  label4->setBuddy(m_nom);
+  m_surname = new QComboBox(this);
+  m_surname->setObjectName(QStringLiteral("NOM"));
+  m_surname->setEditable(true);
+  m_surname->setInsertPolicy(QComboBox::NoInsert);
+  m_surname->setMaxVisibleItems(40);
+  m_surname->setCompleter(nullptr);
+  label4->setBuddy(m_surname);
   grid->addWidget(m_le, 1, 0);
-  grid->addWidget(m_nom, 1, 1);
+  grid->addWidget(m_surname, 1, 1);
 
   auto* label1 = new QLabel(QStringLiteral("&Prénom"), this);
   label1->setObjectName(QStringLiteral("Label1"));
-  m_prenom = new QComboBox(this);
-  m_prenom->setObjectName(QStringLiteral("PRENOM"));
-  m_prenom->setEditable(true);
-  m_prenom->setInsertPolicy(QComboBox::NoInsert);
-  m_prenom->setMaxVisibleItems(40);
-  m_prenom->setCompleter(nullptr);
-  m_prenom->setToolTip(QStringLiteral("Double clic = Coller le PP"));
-  m_prenom->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
-  label1->setBuddy(m_prenom);
+  m_firstName = new QComboBox(this);
+  m_firstName->setObjectName(QStringLiteral("PRENOM"));
+  m_firstName->setEditable(true);
+  m_firstName->setInsertPolicy(QComboBox::NoInsert);
+  m_firstName->setMaxVisibleItems(40);
+  m_firstName->setCompleter(nullptr);
+  m_firstName->setToolTip(QStringLiteral("Double clic = Coller le PP"));
+  m_firstName->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+  label1->setBuddy(m_firstName);
   grid->addWidget(label1, 2, 0, 1, 2);
-  grid->addWidget(m_prenom, 3, 0, 1, 2);
+  grid->addWidget(m_firstName, 3, 0, 1, 2);
 
-  m_popupPrenom = new QMenu(this);
-  m_popupPrenom->setObjectName(QStringLiteral("Popup_Prenom"));
-  QAction* remove = m_popupPrenom->addAction(QStringLiteral("&Suprimer ce prénom"));
+  m_firstNameMenu = new QMenu(this);
+  m_firstNameMenu->setObjectName(QStringLiteral("Popup_Prenom"));
+  QAction* remove = m_firstNameMenu->addAction(QStringLiteral("&Suprimer ce prénom"));
   remove->setObjectName(QStringLiteral("Suprimer_Prenom"));
   connect(remove, &QAction::triggered, this, &IdentityPanel::deleteFirstName);
-  m_popupPrenom->addSeparator();
+  m_firstNameMenu->addSeparator();
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     const QString text(QLatin1Char{letter});
-    QAction* action = m_popupPrenom->addAction(text);
+    QAction* action = m_firstNameMenu->addAction(text);
     action->setObjectName(QStringLiteral("Initiale_") + text);
     connect(action, &QAction::triggered, this,
             [this, action] { firstNameInitial(action->text().remove(QLatin1Char('&'))); });
   }
-  connect(
-      m_prenom->lineEdit(), &QLineEdit::customContextMenuRequested, this,
-      [this](const QPoint& at) { m_popupPrenom->popup(m_prenom->lineEdit()->mapToGlobal(at)); });
+  connect(m_firstName->lineEdit(), &QLineEdit::customContextMenuRequested, this,
+          [this](const QPoint& at) {
+            m_firstNameMenu->popup(m_firstName->lineEdit()->mapToGlobal(at));
+          });
 
   auto* label2 = new QLabel(QStringLiteral("Date de Naissance:"), this);
   label2->setObjectName(QStringLiteral("Label2"));
-  m_ddn = new DateField(this);
-  m_ddn->setObjectName(QStringLiteral("DDN"));
+  m_birthDate = new DateField(this);
+  m_birthDate->setObjectName(QStringLiteral("DDN"));
   m_calendar = new QToolButton(this);
   m_calendar->setObjectName(QStringLiteral("DDN_Calendrier"));
   m_calendar->setText(QStringLiteral("…"));
@@ -166,55 +167,55 @@ void IdentityPanel::buildView() {
   calendarMenu->addAction(calendarAction);
   m_calendar->setMenu(calendarMenu);
   connect(calendarMenu, &QMenu::aboutToShow, this, [this, calendar] {
-    const QDate current = ParseFieldDate(m_ddn->fieldText());
+    const QDate current = ParseFieldDate(m_birthDate->fieldText());
     if (current.isValid())
       calendar->setSelectedDate(current);
   });
   connect(calendar, &QCalendarWidget::clicked, this, [this, calendarMenu](QDate date) {
-    m_ddn->setFieldText(date.toString(QStringLiteral("dd/MM/yyyy")));
+    m_birthDate->setFieldText(date.toString(QStringLiteral("dd/MM/yyyy")));
     calendarMenu->close();
-    m_ddn->setFocus(Qt::OtherFocusReason);
+    m_birthDate->setFocus(Qt::OtherFocusReason);
   });
   auto* dateRow = new QHBoxLayout;
-  dateRow->addWidget(m_ddn, 1);
+  dateRow->addWidget(m_birthDate, 1);
   dateRow->addWidget(m_calendar);
   grid->addWidget(label2, 4, 0, 1, 2);
   grid->addLayout(dateRow, 5, 0, 1, 2);
 
   m_cancel = new QPushButton(QStringLiteral("Ann&uler"), this);
   m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
-  m_creerRanger = new QPushButton(QStringLiteral("&Créer + Ranger"), this);
-  m_creerRanger->setObjectName(QStringLiteral("btn_CreerRanger"));
+  m_createAndFile = new QPushButton(QStringLiteral("&Créer + Ranger"), this);
+  m_createAndFile->setObjectName(QStringLiteral("btn_CreerRanger"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_cancel);
-  buttons->addWidget(m_creerRanger, 1);
+  buttons->addWidget(m_createAndFile, 1);
   grid->addLayout(buttons, 6, 0, 1, 2);
   connect(m_cancel, &QPushButton::clicked, this, &IdentityPanel::cancelRequested);
-  connect(m_creerRanger, &QPushButton::clicked, this, &IdentityPanel::createAndFileRequested);
+  connect(m_createAndFile, &QPushButton::clicked, this, &IdentityPanel::createAndFileRequested);
 
-  setTabOrder(m_nom, m_prenom);
-  setTabOrder(m_prenom, m_ddn);
-  setTabOrder(m_ddn, m_le);
+  setTabOrder(m_surname, m_firstName);
+  setTabOrder(m_firstName, m_birthDate);
+  setTabOrder(m_birthDate, m_le);
   setTabOrder(m_le, m_cancel);
-  setTabOrder(m_cancel, m_creerRanger);
+  setTabOrder(m_cancel, m_createAndFile);
 
   // User changes only: text set by the program runs no search.
-  connect(m_nom->lineEdit(), &QLineEdit::textEdited, this, &IdentityPanel::NOMChange);
-  connect(m_nom, &QComboBox::activated, this, &IdentityPanel::NOMChange);
-  connect(m_prenom->lineEdit(), &QLineEdit::textEdited, this, &IdentityPanel::PRENOMChange);
-  connect(m_prenom, &QComboBox::activated, this, &IdentityPanel::PRENOMChange);
-  connect(m_ddn, &DateField::left, this, [this] { (void)CONSTRUIRE_DossierPatient(); });
+  connect(m_surname->lineEdit(), &QLineEdit::textEdited, this, &IdentityPanel::surnameChanged);
+  connect(m_surname, &QComboBox::activated, this, &IdentityPanel::surnameChanged);
+  connect(m_firstName->lineEdit(), &QLineEdit::textEdited, this, &IdentityPanel::firstNameChanged);
+  connect(m_firstName, &QComboBox::activated, this, &IdentityPanel::firstNameChanged);
+  connect(m_birthDate, &DateField::left, this, [this] { (void)buildPatientFolder(); });
 
   for (QWidget* field :
-       {static_cast<QWidget*>(m_nom->lineEdit()), static_cast<QWidget*>(m_prenom->lineEdit()),
-        static_cast<QWidget*>(m_ddn)}) {
+       {static_cast<QWidget*>(m_surname->lineEdit()),
+        static_cast<QWidget*>(m_firstName->lineEdit()), static_cast<QWidget*>(m_birthDate)}) {
     field->installEventFilter(this);
     field->setAcceptDrops(true);
   }
   // The boxes have the focus and pass focus and key events on to their edit
   // lines directly, past any filter: watch the boxes too.
-  m_nom->installEventFilter(this);
-  m_prenom->installEventFilter(this);
+  m_surname->installEventFilter(this);
+  m_firstName->installEventFilter(this);
 }
 
 void IdentityPanel::buildActions() {
@@ -225,18 +226,20 @@ void IdentityPanel::buildActions() {
       action->setShortcut(key);
     return action;
   };
-  m_getNom = make(QStringLiteral("Get_NOM"), QStringLiteral("&Nom [F1]"), QKeySequence(Qt::Key_F1));
-  m_getPrenom =
+  m_captureSurname =
+      make(QStringLiteral("Get_NOM"), QStringLiteral("&Nom [F1]"), QKeySequence(Qt::Key_F1));
+  m_captureFirstName =
       make(QStringLiteral("Get_PRENOM"), QStringLiteral("&Prénom [F2]"), QKeySequence(Qt::Key_F2));
-  m_getDdn = make(QStringLiteral("get_DDN"), QStringLiteral("&Date de Naissance [F3]"),
-                  QKeySequence(Qt::Key_F3));
-  m_getLeNom = make(QStringLiteral("Get_Le_NOM"), QStringLiteral("&Le NOM"), QKeySequence());
-  m_prenomsEdit =
+  m_captureBirthDate = make(QStringLiteral("get_DDN"), QStringLiteral("&Date de Naissance [F3]"),
+                            QKeySequence(Qt::Key_F3));
+  m_captureSurnameWithLe =
+      make(QStringLiteral("Get_Le_NOM"), QStringLiteral("&Le NOM"), QKeySequence());
+  m_editFirstNames =
       make(QStringLiteral("PRENOMS_EDIT"), QStringLiteral("Editer la liste des &Prénoms"),
            QKeySequence(Qt::CTRL | Qt::Key_P));
-  connect(m_getNom, &QAction::triggered, this, &IdentityPanel::Get_NOM);
-  connect(m_getPrenom, &QAction::triggered, this, &IdentityPanel::Get_PRENOM);
-  connect(m_getDdn, &QAction::triggered, this, &IdentityPanel::get_DDN);
-  connect(m_getLeNom, &QAction::triggered, this, &IdentityPanel::Get_Le_NOM);
-  connect(m_prenomsEdit, &QAction::triggered, this, &IdentityPanel::PRENOMS_EDIT);
+  connect(m_captureSurname, &QAction::triggered, this, &IdentityPanel::captureSurname);
+  connect(m_captureFirstName, &QAction::triggered, this, &IdentityPanel::captureFirstName);
+  connect(m_captureBirthDate, &QAction::triggered, this, &IdentityPanel::captureBirthDate);
+  connect(m_captureSurnameWithLe, &QAction::triggered, this, &IdentityPanel::captureSurnameWithLe);
+  connect(m_editFirstNames, &QAction::triggered, this, &IdentityPanel::editFirstNames);
 }

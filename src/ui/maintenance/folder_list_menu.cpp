@@ -27,15 +27,14 @@ FolderListMenu::FolderListMenu(AppContext& context, QListWidget* list, FolderLis
   });
   m_popup->addSeparator()->setObjectName(QStringLiteral("N3"));
 
-  QAction* explore = addAction(QStringLiteral("DOSSIER_PATIENT_EXPLORE"),
-                               QStringLiteral("&Explorer le Dossier Patient"),
-                               &FolderListMenu::DOSSIER_PATIENT_EXPLORE);
-  QAction* update =
-      addAction(QStringLiteral("DossierPatient_Update"), QStringLiteral("&Raffraichir"),
-                &FolderListMenu::DossierPatient_Update);
+  QAction* explore =
+      addAction(QStringLiteral("DOSSIER_PATIENT_EXPLORE"),
+                QStringLiteral("&Explorer le Dossier Patient"), &FolderListMenu::openPointedFolder);
+  QAction* update = addAction(QStringLiteral("DossierPatient_Update"),
+                              QStringLiteral("&Raffraichir"), &FolderListMenu::refreshList);
   QAction* remove =
       addAction(QStringLiteral("DossierPatient_SUPPRIMER"), QStringLiteral("Supprimer le dossier"),
-                &FolderListMenu::DossierPatient_SUPPRIMER);
+                &FolderListMenu::deletePointedFolder);
   // The menu entries keep their own names; each runs its action.
   const std::pair<QAction*, const char*> entries[] = {{explore, "ExplorerleDossierPatient1"},
                                                       {update, "Raffraichir"},
@@ -67,7 +66,7 @@ QAction* FolderListMenu::addAction(const QString& name, const QString& caption,
 
 void FolderListMenu::takeCurrentEntry() {
   if (const QListWidgetItem* item = m_list->currentItem()) {
-    m_context.state.PatientFolder = MergeFolderPath(m_context.state.DOS_DATA, item->text());
+    m_context.state.target.folder = MergeFolderPath(m_context.state.folders.data, item->text());
   }
 }
 
@@ -99,31 +98,31 @@ bool FolderListMenu::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void FolderListMenu::DOSSIER_PATIENT_EXPLORE() {
+void FolderListMenu::openPointedFolder() {
   if (m_list->count() == 0 || !m_list->currentItem()) {
     return;
   }
-  GlobalState& state = m_context.state;
-  state.PatientFolder = MergeFolderPath(state.DOS_DATA, m_list->currentItem()->text());
-  if (QFileInfo(state.PatientFolder).isDir()) {
-    m_context.platform.shell->ShellOpen(state.PatientFolder);
+  AppState& state = m_context.state;
+  state.target.folder = MergeFolderPath(state.folders.data, m_list->currentItem()->text());
+  if (QFileInfo(state.target.folder).isDir()) {
+    m_context.platform.shell->open(state.target.folder);
   } else {
-    m_context.prompter.message(QStringLiteral("Le dossier ") + state.PatientFolder +
+    m_context.prompter.message(QStringLiteral("Le dossier ") + state.target.folder +
                                QStringLiteral(" n'existe pas"));
   }
 }
 
-void FolderListMenu::DossierPatient_Update() {
+void FolderListMenu::refreshList() {
   if (m_hooks.refresh) {
     m_hooks.refresh();
   }
 }
 
-void FolderListMenu::DossierPatient_SUPPRIMER() {
-  const QString folder = m_context.state.PatientFolder;
+void FolderListMenu::deletePointedFolder() {
+  const QString folder = m_context.state.target.folder;
   // Only a patient folder of the data folder goes: an empty or stale value
   // must never send the data folder itself or anything outside it.
-  if (Result removable = CheckPatientFolderRemovable(m_context.state.DOS_DATA, folder);
+  if (Result removable = CheckPatientFolderRemovable(m_context.state.folders.data, folder);
       !removable) {
     m_context.prompter.message(removable.error());
     return;
@@ -132,10 +131,10 @@ void FolderListMenu::DossierPatient_SUPPRIMER() {
                                   QStringLiteral(" ?"))) {
     return;
   }
-  if (Result trashed = m_context.platform.shell->DeleteToRecycleBin(folder); !trashed) {
+  if (Result trashed = m_context.platform.shell->moveToTrash(folder); !trashed) {
     m_context.prompter.error(trashed.error() +
                              QStringLiteral("\rLe dossier n'a pas été supprimé."));
   }
-  m_context.folders().noteChanged(folder);
-  DossierPatient_Update();
+  m_context.patientFolders().noteChanged(folder);
+  refreshList();
 }

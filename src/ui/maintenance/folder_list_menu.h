@@ -13,7 +13,7 @@ class QWidget;
 
 // What the maintenance pieces need from the window that holds the list.
 struct FolderListHooks {
-  std::function<void()> fileIntoPointed; // DOC_MOVE_InList
+  std::function<void()> fileIntoPointed; // fileIntoPointedFolder
   std::function<void()> refresh;         // the surname search, rerun
 };
 
@@ -30,13 +30,13 @@ public:
   QMenu* popup() const { return m_popup; }
 
   // Opens the folder of the current entry in the file manager.
-  void DOSSIER_PATIENT_EXPLORE();
+  void openPointedFolder();
   // Lists the folders again.
-  void DossierPatient_Update();
-  // PatientFolder to the trash, after confirmation.
-  void DossierPatient_SUPPRIMER();
+  void refreshList();
+  // target.folder to the trash, after confirmation.
+  void deletePointedFolder();
 
-  // What a right press does: PatientFolder from the current entry, then the
+  // What a right press does: target.folder from the current entry, then the
   // menu at the given place (not waited for).
   void openMenu(const QPoint& globalPos);
 

@@ -72,7 +72,7 @@ bool FolderMergeController::eventFilter(QObject* watched, QEvent* event) {
     DrawDropBar(m_list, QPoint(), m_drag, true);
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    ListBox1DragDrop(drop->position().toPoint());
+    dropAt(drop->position().toPoint());
     return true;
   }
   default:
@@ -80,7 +80,7 @@ bool FolderMergeController::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-void FolderMergeController::ListBox1DragDrop(const QPoint& viewportPos) {
+void FolderMergeController::dropAt(const QPoint& viewportPos) {
   // Whatever was dragged (an entry of the list, or text from another
   // control), the current entry is the source.
   const DropResult drop = DropEntries(m_list, viewportPos);
@@ -102,8 +102,8 @@ void FolderMergeController::runMerge(const DropResult& drop) {
     emit mergeEnded();
     return;
   }
-  const QString sourcePath = MergeFolderPath(m_context.state.DOS_DATA, drop.source);
-  const QString targetPath = MergeFolderPath(m_context.state.DOS_DATA, drop.target);
+  const QString sourcePath = MergeFolderPath(m_context.state.folders.data, drop.source);
+  const QString targetPath = MergeFolderPath(m_context.state.folders.data, drop.target);
   if (Result checked = CheckMergeFolders(sourcePath, targetPath); !checked) {
     prompter.message(checked.error());
     emit mergeEnded();
@@ -125,7 +125,7 @@ void FolderMergeController::runMerge(const DropResult& drop) {
   const QString index = MergeSourceIndexPath(sourcePath);
   const QFileInfo indexInfo(index);
   if (indexInfo.exists() || indexInfo.isSymLink()) {
-    if (Result trashed = m_context.platform.shell->DeleteToRecycleBin(index); !trashed) {
+    if (Result trashed = m_context.platform.shell->moveToTrash(index); !trashed) {
       prompter.error(trashed.error() +
                      QStringLiteral("\rLa fusion est arrêtée : rien n'a été copié, les deux "
                                     "dossiers sont inchangés."));
@@ -183,16 +183,16 @@ void FolderMergeController::finishIfReady() {
     return;
   }
   if (m_answer == Answer::Destroy) {
-    Result trashed = CheckPatientFolderRemovable(m_context.state.DOS_DATA, m_sourcePath);
+    Result trashed = CheckPatientFolderRemovable(m_context.state.folders.data, m_sourcePath);
     if (trashed) {
-      trashed = m_context.platform.shell->DeleteToRecycleBin(m_sourcePath);
+      trashed = m_context.platform.shell->moveToTrash(m_sourcePath);
     }
     if (!trashed) {
       prompter.error(trashed.error() +
                      QStringLiteral("\rLe dossier source n'a pas été supprimé ; ses documents "
                                     "sont copiés dans le dossier cible."));
     }
-    m_context.folders().noteChanged(m_sourcePath);
+    m_context.patientFolders().noteChanged(m_sourcePath);
     if (m_refresh) {
       m_refresh();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/maintenance/ut_drag.h"
+#include "ui/maintenance/merge_drop_bar.h"
 
 #include <QObject>
 #include <QStringList>
@@ -29,11 +29,11 @@ public:
   void setCopyProgram(const QString& program) { m_program = program; }
 
   bool isMerging() const { return m_merging; }
-  const DragState& dragState() const { return m_drag; }
+  const MergeDropBar& dragState() const { return m_drag; }
 
-  // A drop at a point of the list's viewport (ListBox1DragDrop): the entries
+  // A drop at a point of the list's viewport (dropAt): the entries
   // are taken now, the merge runs once the drop has returned to the drag.
-  void ListBox1DragDrop(const QPoint& viewportPos);
+  void dropAt(const QPoint& viewportPos);
 
 signals:
   // The merge attempt started by a drop is over, whatever became of it.
@@ -57,7 +57,7 @@ private:
   std::function<void()> m_refresh;
   FolderCopyProcess* m_copy = nullptr;
   QString m_program;
-  DragState m_drag;
+  MergeDropBar m_drag;
 
   // The merge under way.
   bool m_merging = false;

@@ -1,7 +1,8 @@
 #include "ui/printing/print_lines.h"
 
-#include "core/ini/ut_ini.h"
 #include "core/printing/line_placement.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -23,9 +24,9 @@ PrinterCaps PrinterCapsOf(const QPrinter& printer) {
 
 Result ReadPrintFont(QString* family, int* pointSize) {
   *family = IniReadString(QStringLiteral("Utskrift"), QStringLiteral("Font"),
-                          QStringLiteral("Times New Roman"), QString());
+                          QStringLiteral("Times New Roman"), DefaultIniPath());
   const QString size = IniReadString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"),
-                                     QStringLiteral("11"), QString());
+                                     QStringLiteral("11"), DefaultIniPath());
   bool ok = false;
   *pointSize = size.trimmed().toInt(&ok);
   if (!ok)

@@ -1,5 +1,7 @@
 #include "ui/prompter/gui_prompter.h"
 
+#include <QFileDialog>
+
 #include "ui/tray/tray_icon.h"
 
 #include <QApplication>
@@ -51,4 +53,12 @@ void GuiPrompter::balloon(const QString& title, const QString& text, int seconds
   // Before the tray exists (early in the start) a balloon still reaches the
   // user, as a plain box.
   message(title + QLatin1Char('\r') + text);
+}
+
+std::optional<QString> GuiPrompter::chooseSaveFile(const QString& caption,
+                                                   const QString& suggestedPath) {
+  const QString chosen = QFileDialog::getSaveFileName(parent(), caption, suggestedPath);
+  if (chosen.isEmpty())
+    return std::nullopt;
+  return chosen;
 }

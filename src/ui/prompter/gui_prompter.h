@@ -23,6 +23,8 @@ public:
   std::optional<QString> input(const QString& caption, const QString& prompt,
                                const QString& value) override;
   void balloon(const QString& title, const QString& text, int seconds = 10) override;
+  std::optional<QString> chooseSaveFile(const QString& caption,
+                                        const QString& suggestedPath) override;
 
 private:
   QWidget* parent() const;

@@ -22,4 +22,12 @@ public:
                                        const QString& value) = 0;
   // A tray balloon with the information icon.
   virtual void balloon(const QString& title, const QString& text, int seconds = 10) = 0;
+  // The save dialog, opened on the suggested path; the chosen path, or
+  // nothing when cancelled. The dialog itself asks before replacing a file.
+  virtual std::optional<QString> chooseSaveFile(const QString& caption,
+                                                const QString& suggestedPath) {
+    Q_UNUSED(caption);
+    Q_UNUSED(suggestedPath);
+    return std::nullopt;
+  }
 };

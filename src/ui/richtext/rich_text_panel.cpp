@@ -158,7 +158,7 @@ RichTextPanel::RichTextPanel(Prompter& prompter, QWidget* parent)
   connect(action(QStringLiteral("EditSelectAll1")), &QAction::triggered, this,
           [onFocused] { onFocused("selectAll"); });
   connect(action(QStringLiteral("RTF_Plain")), &QAction::triggered, this,
-          [this] { RTF_PlainExecute(); });
+          [this] { togglePlainText(); });
 
   buildToolBar();
   layout->addWidget(m_toolBar);
@@ -205,7 +205,7 @@ void RichTextPanel::buildToolBar() {
   m_fonts->setFixedWidth(105);
   m_fonts->setMaxVisibleItems(50);
   m_fonts->setEditText(QStringLiteral("Polices"));
-  connect(m_fonts, &QComboBox::currentTextChanged, this, [this] { PolicesChange(); });
+  connect(m_fonts, &QComboBox::currentTextChanged, this, [this] { fontChosen(); });
 
   m_sizes = new QComboBox(m_toolBar);
   m_sizes->setObjectName(QStringLiteral("ComboBox1"));
@@ -217,7 +217,7 @@ void RichTextPanel::buildToolBar() {
     m_sizes->addItem(QString::fromLatin1(size));
   m_sizes->setEditText(QStringLiteral("8"));
   // Applies on every change, as the text is typed.
-  connect(m_sizes, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
+  connect(m_sizes, &QComboBox::editTextChanged, this, [this] { sizeChosen(); });
 
   m_colours = new QComboBox(m_toolBar);
   m_colours->setObjectName(QStringLiteral("ColorBox1"));
@@ -228,7 +228,7 @@ void RichTextPanel::buildToolBar() {
     swatch.fill(c.colour.isValid() ? c.colour : QColor(Qt::transparent));
     m_colours->addItem(QIcon(swatch), QString::fromUtf8(c.name), c.colour);
   }
-  connect(m_colours, &QComboBox::activated, this, [this](int index) { ColorBox1Click(index); });
+  connect(m_colours, &QComboBox::activated, this, [this](int index) { colourChosen(index); });
 
   m_toolBar->addWidget(m_fonts);
   m_toolBar->addWidget(m_sizes);
@@ -264,7 +264,7 @@ void RichTextPanel::buildPopup(const QList<QAction*>& captureActions, QAction* p
   m_edit->setPopup(m_popup);
 }
 
-void RichTextPanel::FillFontList() {
+void RichTextPanel::fillFontList() {
   // Linux printers print whatever font the program sends them, so the fonts
   // on offer for printing are the installed ones, printer or not.
   QStringList families = QFontDatabase::families();
@@ -275,7 +275,7 @@ void RichTextPanel::FillFontList() {
   m_fonts->setEditText(QStringLiteral("Arial"));
 }
 
-void RichTextPanel::PolicesChange() {
+void RichTextPanel::fontChosen() {
   m_fonts->view()->setMinimumWidth(400);
   const QString name = m_fonts->currentText();
   if (name.isEmpty())
@@ -285,7 +285,7 @@ void RichTextPanel::PolicesChange() {
   m_edit->mergeCurrentCharFormat(format);
 }
 
-void RichTextPanel::ComboBox1Change() {
+void RichTextPanel::sizeChosen() {
   const QString text = m_sizes->currentText();
   bool ok = false;
   const int size = text.trimmed().toInt(&ok);
@@ -301,7 +301,7 @@ void RichTextPanel::ComboBox1Change() {
   m_edit->mergeCurrentCharFormat(format);
 }
 
-void RichTextPanel::ColorBox1Click(int index) {
+void RichTextPanel::colourChosen(int index) {
   m_colours->view()->setMinimumWidth(200);
   QColor colour = m_colours->itemData(index).value<QColor>();
   QTextCharFormat format;
@@ -312,7 +312,7 @@ void RichTextPanel::ColorBox1Click(int index) {
   m_edit->mergeCurrentCharFormat(format);
 }
 
-void RichTextPanel::RTF_PlainExecute() {
+void RichTextPanel::togglePlainText() {
   QTextCursor cursor(m_edit->document());
   cursor.select(QTextCursor::Document);
   QTextCharFormat format;

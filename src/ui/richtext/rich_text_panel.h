@@ -23,18 +23,18 @@ public:
   QMenu* popup() const { return m_popup; }
 
   // Fills Popup_RTF: the capture items first (Nom, Le NOM, Prénom, Date de
-  // naissance, Préfixe), the edit items, the style reset, then Imprimer.
+  // naissance, Préfixe), the edit items, the style reset, then printDocument.
   void buildPopup(const QList<QAction*>& captureActions, QAction* print);
 
-  // FillFontList: the fonts the printer can print, which on this system are
+  // fillFontList: the fonts the printer can print, which on this system are
   // the installed fonts; then "Arial".
-  void FillFontList();
+  void fillFontList();
 
   // The toolbar handlers.
-  void PolicesChange();
-  void ComboBox1Change();
-  void ColorBox1Click(int index);
-  void RTF_PlainExecute();
+  void fontChosen();
+  void sizeChosen();
+  void colourChosen(int index);
+  void togglePlainText();
 
   // Brings the check states and the edit actions up to date.
   void updateActions();

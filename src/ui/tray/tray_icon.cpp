@@ -47,7 +47,7 @@ TrayIcon::TrayIcon(Availability availability, QObject* parent) : QObject(parent)
   QAction* quit = addItem(m_menu, "Fermer1", QStringLiteral("&Quitter"), QStringLiteral("Ctrl+Q"));
   quit->setStatusTip(QStringLiteral("Quitter l'application"));
   quit->setToolTip(QStringLiteral("Quitter"));
-  connect(agrandir, &QAction::triggered, this, &TrayIcon::agrandirRequested);
+  connect(agrandir, &QAction::triggered, this, &TrayIcon::enlargeRequested);
   connect(closeAll, &QAction::triggered, this, &TrayIcon::closeWindowsRequested);
   connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
 

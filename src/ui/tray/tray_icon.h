@@ -47,8 +47,8 @@ public:
   static QIcon drawTextIcon(const QString& text);
 
 signals:
-  void clicked();               // MaximiserExecute
-  void agrandirRequested();     // mnuAGRANDIR
+  void clicked();               // restoreWindow
+  void enlargeRequested();      // mnuAGRANDIR
   void closeWindowsRequested(); // Close_WindowList
   void quitRequested();         // Quitter
 

@@ -20,6 +20,7 @@ Result SafeTextBrowser::loadPage(const QString& path) {
     return loaded;
   }
   showHtml(page.html, page.policy, page.baseUrl);
+  m_attachments = page.attachments;
   return Result::success();
 }
 
@@ -31,6 +32,8 @@ void SafeTextBrowser::showHtml(const QString& html, const ResourcePolicy& policy
   QTextDocument* previous = m_document;
   m_document = new QTextDocument(this);
   m_policy = policy;
+  m_attachments.clear();
+  m_budget = PictureBudget();
   m_document->setBaseUrl(baseUrl);
   setDocument(m_document);
   delete previous;
@@ -40,10 +43,12 @@ void SafeTextBrowser::showHtml(const QString& html, const ResourcePolicy& policy
 QVariant SafeTextBrowser::loadResource(int type, const QUrl& name) {
   const QByteArray data = m_policy.load(name);
   if (type == QTextDocument::ImageResource && !data.isEmpty()) {
-    QImage image;
-    if (image.loadFromData(data)) {
+    // Scaled down when the page's pictures together would take too much.
+    const QImage image = m_budget.decode(data);
+    if (!image.isNull()) {
       return image;
     }
+    return QVariant(QByteArray());
   }
   if (type == QTextDocument::StyleSheetResource || type == QTextDocument::HtmlResource) {
     return QString::fromUtf8(data);
@@ -52,6 +57,13 @@ QVariant SafeTextBrowser::loadResource(int type, const QUrl& name) {
 }
 
 void SafeTextBrowser::followAnchor(const QUrl& link) {
+  if (link.scheme() == kAttachmentScheme) {
+    bool ok = false;
+    const int index = link.path().toInt(&ok);
+    if (ok)
+      emit attachmentActivated(index);
+    return;
+  }
   if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
     scrollToAnchor(link.fragment());
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/common/result.h"
+#include "formats/pictures/picture_budget.h"
 #include "formats/web/resource_policy.h"
+#include "formats/web/web_page.h"
 
 #include <QTextBrowser>
 
@@ -24,7 +26,14 @@ public:
   void showHtml(const QString& html, const ResourcePolicy& policy, const QUrl& baseUrl = QUrl());
 
   const ResourcePolicy& policy() const { return m_policy; }
+  // The attachments of the mail shown (none for a web page).
+  const QList<MailAttachment>& attachments() const { return m_attachments; }
 
+signals:
+  // An attachment's link in the mail was clicked.
+  void attachmentActivated(int index);
+
+public:
   // Every resource the page asks for passes through here. Refusals return an
   // empty (not null) value: a null one would let QTextDocument read the file
   // by itself.
@@ -34,5 +43,8 @@ private:
   void followAnchor(const QUrl& link);
 
   ResourcePolicy m_policy;
+  QList<MailAttachment> m_attachments;
+  // All the pictures of one page share one allowance of memory.
+  PictureBudget m_budget;
   QTextDocument* m_document = nullptr; // the page shown, once one was
 };

@@ -1,11 +1,14 @@
 #include "core/config/configuration.h"
 #include "core/config/folder_layout.h"
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -62,43 +65,44 @@ private slots:
   // load stops there and AIDE waits. The folders the options dialog derives
   // are saved on closing, and the next start makes what is missing.
   void firstStart() {
-    GlobalState state;
+    AppState state;
     FakeDropWindow window;
-    const Result first = INI_GET(state, window.hooks());
+    const Result first = LoadConfiguration(state, window.hooks());
     QVERIFY(!first.ok());
     QCOMPARE(first.error(), QString("Impossible de cr\u00E9er le dossier CONF"));
-    QCOMPARE(state.AppDir, GetAppFolder());
-    QCOMPARE(state.IniFile, m_config.path() + "/test_configuration@" + CurrentUserName() + ".INI");
-    QCOMPARE(state.DOS_ROOT, m_root);
-    QCOMPARE(state.DOS_DATA, m_root + "/DATA");
-    QCOMPARE(state.DOS_CONF, m_root + "/CONF/QUORVANE");
-    QCOMPARE(state.DOS_AIDE, m_root + "/AIDE");
+    QCOMPARE(state.folders.appFolder, GetAppFolder());
+    QCOMPARE(state.folders.settingsFile,
+             m_config.path() + "/test_configuration@" + CurrentUserName() + ".INI");
+    QCOMPARE(state.folders.root, m_root);
+    QCOMPARE(state.folders.data, m_root + "/DATA");
+    QCOMPARE(state.folders.conf, m_root + "/CONF/QUORVANE");
+    QCOMPARE(state.folders.help, m_root + "/AIDE");
     QVERIFY(isDir(m_root) && isDir(m_root + "/DATA"));
     QVERIFY(!isDir(m_root + "/CONF"));
     QVERIFY(!isDir(m_root + "/AIDE"));
     QCOMPARE(window.autorunRefreshes, 1);
     QCOMPARE(window.frame, QRect(662, 813, 219, 195));
-    QVERIFY(!QFileInfo::exists(state.IniFile)); // a load writes nothing
+    QVERIFY(!QFileInfo::exists(state.folders.settingsFile)); // a load writes nothing
 
-    ApplyFolderLayout(state, DeriveFoldersFromRoot(state.DOS_ROOT));
-    QVERIFY(INI_SAVE(state, window.hooks()).ok());
+    ApplyRootFolders(state, DeriveFoldersFromRoot(state.folders.root));
+    QVERIFY(SaveConfiguration(state, window.hooks()).ok());
 
-    GlobalState next;
-    QVERIFY(INI_GET(next, window.hooks()).ok());
-    QCOMPARE(next.DOS_DATA, m_root + "/data");
-    QCOMPARE(next.DOS_CONF, m_root + "/conf");
-    QCOMPARE(next.DOS_AIDE, m_root + "/help");
+    AppState next;
+    QVERIFY(LoadConfiguration(next, window.hooks()).ok());
+    QCOMPARE(next.folders.data, m_root + "/data");
+    QCOMPARE(next.folders.conf, m_root + "/conf");
+    QCOMPARE(next.folders.help, m_root + "/help");
     QVERIFY(isDir(m_root + "/data") && isDir(m_root + "/conf") && isDir(m_root + "/help"));
   }
 
   void savedFileHoldsTheKeysInOrder() {
-    GlobalState state;
-    state.IniFile = m_config.path() + "/user.INI";
-    ApplyFolderLayout(state, DeriveFoldersFromRoot("/srv/cabinet"));
+    AppState state;
+    state.folders.settingsFile = m_config.path() + "/user.INI";
+    ApplyRootFolders(state, DeriveFoldersFromRoot("/srv/cabinet"));
     FakeDropWindow window;
     window.autorun = false;
-    QVERIFY(INI_SAVE(state, window.hooks()).ok());
-    QCOMPARE(readBytes(state.IniFile),
+    QVERIFY(SaveConfiguration(state, window.hooks()).ok());
+    QCOMPARE(readBytes(state.folders.settingsFile),
              QByteArray("[test_configuration]\r\nForm1=662:813:219:195\r\n"
                         "[OPTIONS]\r\nAUTORUN=0\r\n"
                         "[DOSSIERS]\r\nROOT=/srv/cabinet\r\nDATA=/srv/cabinet/data\r\n"
@@ -110,11 +114,11 @@ private slots:
     const QString root = m_home.path() + "/CABINET";
     QVERIFY(IniWriteString("dossiers", "root", root, ini).ok());
     QVERIFY(IniWriteString("test_configuration", "Form1", "3000:-20:5000:195", ini).ok());
-    GlobalState state;
+    AppState state;
     FakeDropWindow window;
-    const Result r = INI_GET(state, window.hooks());
+    const Result r = LoadConfiguration(state, window.hooks());
     // The defaults follow the root just read; CONF/QUORVANE again has no parent.
-    QCOMPARE(state.DOS_DATA, root + "/DATA");
+    QCOMPARE(state.folders.data, root + "/DATA");
     QCOMPARE(r.error(), QString("Impossible de cr\u00E9er le dossier CONF"));
     QCOMPARE(window.frame, QRect(1280 - 219, 0, 1280, 195));
     QVERIFY(isDir(root + "/DATA"));
@@ -124,12 +128,12 @@ private slots:
   // before any folder is made.
   void badGeometryStopsTheLoad() {
     QVERIFY(IniWriteString("test_configuration", "Form1", "10:haut:300:400", UserIniPath()).ok());
-    GlobalState state;
+    AppState state;
     FakeDropWindow window;
-    const Result r = INI_GET(state, window.hooks());
+    const Result r = LoadConfiguration(state, window.hooks());
     QVERIFY(!r.ok());
     QCOMPARE(r.error(), QString("'haut' n'est pas une valeur enti\u00E8re correcte"));
-    QCOMPARE(state.DOS_ROOT, m_root);
+    QCOMPARE(state.folders.root, m_root);
     QCOMPARE(window.autorunRefreshes, 0);
     QCOMPARE(window.frame, QRect(662, 813, 219, 195));
     QVERIFY(!QFileInfo::exists(m_root));
@@ -154,36 +158,37 @@ private slots:
     QFETCH(QString, blocked);
     QFETCH(QString, message);
     QFETCH(QStringList, notMade);
-    GlobalState state;
-    state.IniFile = UserIniPath();
-    ApplyFolderLayout(state, DeriveFoldersFromRoot(m_root));
-    QVERIFY(INI_SAVE(state).ok());
+    AppState state;
+    state.folders.settingsFile = UserIniPath();
+    ApplyRootFolders(state, DeriveFoldersFromRoot(m_root));
+    QVERIFY(SaveConfiguration(state).ok());
     if (blocked != "ROOT")
       QVERIFY(QDir().mkdir(m_root));
     QFile file(m_home.path() + "/" + blocked);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    const Result r = INI_GET(state);
+    const Result r = LoadConfiguration(state);
     QCOMPARE(r.error(), message);
     for (const QString& name : notMade)
       QVERIFY2(!QFileInfo::exists(m_root + "/" + name), qPrintable(name));
   }
 
   void refusedSaveKeepsTheFile() {
-    GlobalState state;
-    state.IniFile = UserIniPath();
-    ApplyFolderLayout(state, DeriveFoldersFromRoot("/old"));
-    QVERIFY(INI_SAVE(state).ok());
-    const QByteArray before = readBytes(state.IniFile);
-    QVERIFY(QFile::setPermissions(state.IniFile, QFile::ReadOwner));
-    ApplyFolderLayout(state, DeriveFoldersFromRoot("/new"));
+    AppState state;
+    state.folders.settingsFile = UserIniPath();
+    ApplyRootFolders(state, DeriveFoldersFromRoot("/old"));
+    QVERIFY(SaveConfiguration(state).ok());
+    const QByteArray before = readBytes(state.folders.settingsFile);
+    QVERIFY(QFile::setPermissions(state.folders.settingsFile, QFile::ReadOwner));
+    ApplyRootFolders(state, DeriveFoldersFromRoot("/new"));
     FakeDropWindow window;
-    const Result r = INI_SAVE(state, window.hooks());
-    QCOMPARE(r.error(), QString("Impossible d'\u00E9crire dans ") + state.IniFile);
-    QCOMPARE(readBytes(state.IniFile), before);
+    const Result r = SaveConfiguration(state, window.hooks());
+    QCOMPARE(r.error(), QString("Impossible d'\u00E9crire dans ") + state.folders.settingsFile);
+    QCOMPARE(readBytes(state.folders.settingsFile), before);
 
-    state.IniFile = m_config.path() + "/missing/user.INI";
-    QCOMPARE(INI_SAVE(state).error(), QString("Impossible d'\u00E9crire dans ") + state.IniFile);
+    state.folders.settingsFile = m_config.path() + "/missing/user.INI";
+    QCOMPARE(SaveConfiguration(state).error(),
+             QString("Impossible d'\u00E9crire dans ") + state.folders.settingsFile);
   }
 
   void derivedFolders_data() {
@@ -200,15 +205,16 @@ private slots:
   void derivedFolders() {
     QFETCH(QString, root);
     QFETCH(QStringList, folders);
-    const FolderLayout l = DeriveFoldersFromRoot(root);
+    const RootFolders l = DeriveFoldersFromRoot(root);
     QCOMPARE(l.root, root);
-    QCOMPARE((QStringList{l.data, l.conf, l.aide}), folders);
-    GlobalState state;
-    ApplyFolderLayout(state, l);
-    QCOMPARE((QStringList{state.DOS_ROOT, state.DOS_DATA, state.DOS_CONF, state.DOS_AIDE}),
+    QCOMPARE((QStringList{l.data, l.conf, l.help}), folders);
+    AppState state;
+    ApplyRootFolders(state, l);
+    QCOMPARE((QStringList{state.folders.root, state.folders.data, state.folders.conf,
+                          state.folders.help}),
              (QStringList{root} + folders));
   }
 };
 
-QTEST_GUILESS_MAIN(TestConfiguration)
+QUORVANE_GUILESS_TEST_MAIN(TestConfiguration)
 #include "test_configuration.moc"

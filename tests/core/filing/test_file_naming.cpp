@@ -1,5 +1,7 @@
 #include "core/filing/file_naming.h"
 
+#include "test_main.h"
+
 #include <QTest>
 
 class TestFileNaming : public QObject {
@@ -185,5 +187,5 @@ void TestFileNaming::refusals() {
   QVERIFY(CheckFileName("TEMP0003.PDF").ok());
 }
 
-QTEST_GUILESS_MAIN(TestFileNaming)
+QUORVANE_GUILESS_TEST_MAIN(TestFileNaming)
 #include "test_file_naming.moc"

@@ -1,8 +1,10 @@
 #include "core/filing/file_operations.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <csignal>
@@ -220,5 +222,5 @@ void TestFileOperations::times() {
   QVERIFY(!SetLastWriteTime(dir.filePath("missing"), odd));
 }
 
-QTEST_GUILESS_MAIN(TestFileOperations)
+QUORVANE_GUILESS_TEST_MAIN(TestFileOperations)
 #include "test_file_operations.moc"

@@ -1,5 +1,7 @@
 #include "core/intake/intake.h"
 
+#include "test_main.h"
+
 #include <QTest>
 
 Q_DECLARE_METATYPE(DisplayKind)
@@ -28,17 +30,30 @@ void TestIntake::classification_data() {
     DisplayKind kind;
     const char* ext;
   } rows[] = {
-      {"/s/a.txt", DisplayKind::Texte, ".TXT"},     {"/s/a.INI", DisplayKind::Texte, ".INI"},
-      {"/s/a.hpm", DisplayKind::Texte, ".HPM"},     {"/s/a.Hpr", DisplayKind::Texte, ".HPR"},
-      {"/s/a.rtf", DisplayKind::Rtf, ".RTF"},       {"/s/a.doc", DisplayKind::Doc, ".DOC"},
-      {"/s/a.html", DisplayKind::Html, ".HTML"},    {"/s/a.htm", DisplayKind::Html, ".HTM"},
-      {"/s/a.eml", DisplayKind::Html, ".EML"},      {"/s/a.Pdf", DisplayKind::Pdf, ".PDF"},
-      {"/s/a.jpg", DisplayKind::Image, ".JPG"},     {"/s/a.jpeg", DisplayKind::Image, ".JPEG"},
-      {"/s/a.bmp", DisplayKind::Image, ".BMP"},     {"/s/a.PnG", DisplayKind::Image, ".PNG"},
-      {"/s/a.avi", DisplayKind::Avi, ".AVI"},       {"/s/a.tif", DisplayKind::Unknown, ".TIF"},
-      {"/s/a.docx", DisplayKind::Unknown, ".DOCX"}, {"/s/a.xls", DisplayKind::Unknown, ".XLS"},
-      {"/s/noext", DisplayKind::Unknown, ""},       {"/s.d/noext", DisplayKind::Unknown, ""},
-      {"/s/a.", DisplayKind::Unknown, "."},         {"/s/a.pdf.txt", DisplayKind::Texte, ".TXT"},
+      {"/s/a.txt", DisplayKind::PlainText, ".TXT"},
+      {"/s/a.INI", DisplayKind::PlainText, ".INI"},
+      {"/s/a.hpm", DisplayKind::PlainText, ".HPM"},
+      {"/s/a.Hpr", DisplayKind::PlainText, ".HPR"},
+      {"/s/a.rtf", DisplayKind::RichText, ".RTF"},
+      {"/s/a.doc", DisplayKind::Word, ".DOC"},
+      {"/s/a.html", DisplayKind::WebPage, ".HTML"},
+      {"/s/a.htm", DisplayKind::WebPage, ".HTM"},
+      {"/s/a.eml", DisplayKind::WebPage, ".EML"},
+      {"/s/a.Pdf", DisplayKind::Pdf, ".PDF"},
+      {"/s/a.jpg", DisplayKind::Picture, ".JPG"},
+      {"/s/a.jpeg", DisplayKind::Picture, ".JPEG"},
+      {"/s/a.bmp", DisplayKind::Picture, ".BMP"},
+      {"/s/a.PnG", DisplayKind::Picture, ".PNG"},
+      {"/s/a.avi", DisplayKind::Video, ".AVI"},
+      {"/s/a.tif", DisplayKind::Picture, ".TIF"},
+      {"/s/a.Tiff", DisplayKind::Picture, ".TIFF"},
+      {"/s/a.docx", DisplayKind::Word, ".DOCX"},
+      {"/s/a.odt", DisplayKind::Word, ".ODT"},
+      {"/s/a.xls", DisplayKind::Unknown, ".XLS"},
+      {"/s/noext", DisplayKind::Unknown, ""},
+      {"/s.d/noext", DisplayKind::Unknown, ""},
+      {"/s/a.", DisplayKind::Unknown, "."},
+      {"/s/a.pdf.txt", DisplayKind::PlainText, ".TXT"},
   };
   for (const auto& row : rows)
     QTest::newRow(row.path) << QString::fromUtf8(row.path) << row.kind
@@ -49,10 +64,10 @@ void TestIntake::classification() {
   QFETCH(QString, path);
   QFETCH(DisplayKind, kind);
   QFETCH(QString, ext);
-  GlobalState state;
-  state.DocPath = path;
+  AppState state;
+  state.document.path = path;
   QCOMPARE(ClassifyCurrentDocument(state), kind);
-  QCOMPARE(state.DocExt, ext);
+  QCOMPARE(state.document.extension, ext);
 }
 
 void TestIntake::dropOfOnePath_data() {
@@ -82,37 +97,40 @@ void TestIntake::dropOfOnePath() {
   QFETCH(QString, name);
   QFETCH(QString, ext);
   QFETCH(QString, shown);
-  GlobalState state;
-  state.DocSource = 1;
+  AppState state;
+  state.document.source = DocumentSource::PastedText;
   const DropIntake intake = TakeDrop(state, {path});
-  QCOMPARE(state.DocSource, 0);
-  QCOMPARE(state.DocCount, 1);
-  QCOMPARE(state.DocPath, path);
-  QCOMPARE(state.DocName, name);
-  QCOMPARE(state.DocExt, ext);
+  QCOMPARE(state.document.source, DocumentSource::DroppedFile);
+  QCOMPARE(state.document.droppedCount, 1);
+  QCOMPARE(state.document.path, path);
+  QCOMPARE(state.document.name, name);
+  QCOMPARE(state.document.extension, ext);
   QCOMPARE(intake.statusText, shown);
   QCOMPARE(intake.balloonTitle, QStringLiteral("Chargement en cours ..."));
   QCOMPARE(intake.balloonText, shown);
 }
 
 void TestIntake::dropOfSeveralPathsKeepsTheFirst() {
-  GlobalState state;
+  AppState state;
   // A path far beyond 255 characters is held whole, never cut.
   const QString longPath =
       QStringLiteral("/tmp/") + QString(300, QLatin1Char('d')) + QStringLiteral("/scan.pdf");
   TakeDrop(state, {longPath, QStringLiteral("/b.txt"), QStringLiteral("/c.rtf")});
-  QCOMPARE(state.DocCount, 3);
-  QCOMPARE(state.DocPath, longPath);
-  QCOMPARE(state.DocName, QStringLiteral("SCAN"));
+  QCOMPARE(state.document.droppedCount, 3);
+  QCOMPARE(state.document.path, longPath);
+  QCOMPARE(state.document.name, QStringLiteral("SCAN"));
   QCOMPARE(DroppedCountMessage(3), QString::fromUtf8("3 fichiers déposés"));
 }
 
 void TestIntake::unknownFormatMessage() {
   QCOMPARE(UnknownFormatMessage(QString()),
-           QString::fromUtf8("Format  Inconnu\r\r=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,"
-                             "BMP,PNG,AVI"));
-  QVERIFY(UnknownFormatMessage(QStringLiteral(".TIF"))
-              .startsWith(QStringLiteral("Format .TIF Inconnu\r\r")));
+           QString::fromUtf8("Format  Inconnu\r\r=> Déposez du TXT,INI,HPM,HPR,RTF,DOC,DOCX,ODT,"
+                             "HTML,HTM,EML,PDF,JPG,JPEG,BMP,PNG,TIF,TIFF,AVI"));
+  QVERIFY(UnknownFormatMessage(QStringLiteral(".XLS"))
+              .startsWith(QStringLiteral("Format .XLS Inconnu\r\r")));
+  // Every kind the intake takes is named, and nothing else.
+  for (const QString& kind : AcceptedKindsText().split(','))
+    QVERIFY2(ClassifyExtension(QLatin1Char('.') + kind) != DisplayKind::Unknown, qPrintable(kind));
 }
 
 void TestIntake::pasteName() {
@@ -126,19 +144,19 @@ void TestIntake::pasteName() {
 }
 
 void TestIntake::pasteThenFinish() {
-  GlobalState state;
-  state.DocPath = QStringLiteral("/x/lettre.pdf");
-  state.DocName = QStringLiteral("LETTRE");
-  state.DocExt = QStringLiteral(".PDF");
+  AppState state;
+  state.document.path = QStringLiteral("/x/lettre.pdf");
+  state.document.name = QStringLiteral("LETTRE");
+  state.document.extension = QStringLiteral(".PDF");
   BeginPaste(state, QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
-  QCOMPARE(state.DocSource, 1);
-  QCOMPARE(state.DocNewName, QStringLiteral("2011-02-01_09-03-04.RTF"));
+  QCOMPARE(state.document.source, DocumentSource::PastedText);
+  QCOMPARE(state.document.newName, QStringLiteral("2011-02-01_09-03-04.RTF"));
   // Until the paste proves non-empty the previous names stay.
-  QCOMPARE(state.DocName, QStringLiteral("LETTRE"));
+  QCOMPARE(state.document.name, QStringLiteral("LETTRE"));
   FinishPaste(state);
-  QCOMPARE(state.DocName, QStringLiteral("2011-02-01_09-03-04"));
-  QCOMPARE(state.DocExt, QStringLiteral(".RTF"));
-  QCOMPARE(state.DocPath, QStringLiteral("/x/lettre.pdf"));
+  QCOMPARE(state.document.name, QStringLiteral("2011-02-01_09-03-04"));
+  QCOMPARE(state.document.extension, QStringLiteral(".RTF"));
+  QCOMPARE(state.document.path, QStringLiteral("/x/lettre.pdf"));
 }
 
 void TestIntake::blankPaste_data() {
@@ -156,5 +174,5 @@ void TestIntake::blankPaste() {
   QCOMPARE(IsBlankPaste(text), blank);
 }
 
-QTEST_GUILESS_MAIN(TestIntake)
+QUORVANE_GUILESS_TEST_MAIN(TestIntake)
 #include "test_intake.moc"

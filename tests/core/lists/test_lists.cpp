@@ -1,9 +1,11 @@
 #include "core/lists/choice_list.h"
 #include "core/lists/list_files.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -218,5 +220,5 @@ void TestLists::saveFailure() {
            qPrintable(r.error()));
 }
 
-QTEST_GUILESS_MAIN(TestLists)
+QUORVANE_GUILESS_TEST_MAIN(TestLists)
 #include "test_lists.moc"

@@ -1,6 +1,7 @@
 #include "core/patients/folder_name_index.h"
 #include "core/patients/folder_search.h"
 #include "core/text/name_key.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -400,5 +401,5 @@ void TestFolderNameIndex::followsTheDataFolder() {
   QCOMPARE(index.search(QString(), "*").names(), QStringList{});
 }
 
-QTEST_GUILESS_MAIN(TestFolderNameIndex)
+QUORVANE_GUILESS_TEST_MAIN(TestFolderNameIndex)
 #include "test_folder_name_index.moc"

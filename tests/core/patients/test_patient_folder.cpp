@@ -1,9 +1,11 @@
 #include "core/patients/folder_search.h"
 #include "core/patients/patient_folder.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <unistd.h>
@@ -35,7 +37,7 @@ void TestPatientFolder::naming_data() {
   QTest::addColumn<QString>("surname");
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("date");
-  QTest::addColumn<QString>("dosData");
+  QTest::addColumn<QString>("dataFolder");
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("folder");
   QTest::addColumn<QString>("dateAfter");
@@ -101,13 +103,13 @@ void TestPatientFolder::naming() {
   QFETCH(QString, surname);
   QFETCH(QString, first);
   QFETCH(QString, date);
-  QFETCH(QString, dosData);
-  const PatientFolderNaming n = CONSTRUIRE_DossierPatient(surname, first, date, dosData);
+  QFETCH(QString, dataFolder);
+  const PatientFolderNaming n = BuildPatientFolder(surname, first, date, dataFolder);
   QVERIFY2(n.status.ok(), qPrintable(n.status.error()));
-  QTEST(n.PatientFolderName, "name");
-  QTEST(n.PatientFolder, "folder");
+  QTEST(n.folderName, "name");
+  QTEST(n.folder, "folder");
   // Filing into the same folder picked in the list reaches the same path.
-  QTEST(DataFolderEntry(dosData, n.PatientFolderName), "folder");
+  QTEST(PatientFolderPath(dataFolder, n.folderName), "folder");
   QTEST(n.dateText, "dateAfter");
 }
 
@@ -146,28 +148,28 @@ void TestPatientFolder::refusals() {
   QFETCH(QString, surname);
   QFETCH(QString, first);
   QFETCH(QString, date);
-  const PatientFolderNaming n = CONSTRUIRE_DossierPatient(surname, first, date, "/srv/DATA");
+  const PatientFolderNaming n = BuildPatientFolder(surname, first, date, "/srv/DATA");
   QVERIFY(!n.status.ok());
   QTEST(n.status.error(), "message");
-  QVERIFY(n.PatientFolder.isEmpty());
-  QVERIFY(n.PatientFolderName.isEmpty());
+  QVERIFY(n.folder.isEmpty());
+  QVERIFY(n.folderName.isEmpty());
 }
 
 void TestPatientFolder::creation() {
   QTemporaryDir dir;
   const QString folder = dir.path() + "/DATA/DUPONT MARIE 01-02-1985";
-  QVERIFY(CREER_DossierPatient(folder).ok());
+  QVERIFY(CreatePatientFolder(folder).ok());
   QVERIFY(QFileInfo(folder).isDir());
-  QVERIFY(CREER_DossierPatient(folder).ok()); // already there: nothing to do
+  QVERIFY(CreatePatientFolder(folder).ok()); // already there: nothing to do
 
   // A file standing where a parent folder should be.
   QFile blocker(dir.path() + "/FILE");
   QVERIFY(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  const Result r = CREER_DossierPatient(dir.path() + "/FILE/DUPONT");
+  const Result r = CreatePatientFolder(dir.path() + "/FILE/DUPONT");
   QVERIFY(!r.ok());
   QCOMPARE(r.error(), QStringLiteral("Impossible de créer le répertoire"));
-  QVERIFY(!CREER_DossierPatient(QString()).ok());
+  QVERIFY(!CreatePatientFolder(QString()).ok());
 }
 
 void TestPatientFolder::makeTree() {
@@ -299,5 +301,5 @@ void TestPatientFolder::patternsAgainstReference() {
   }
 }
 
-QTEST_GUILESS_MAIN(TestPatientFolder)
+QUORVANE_GUILESS_TEST_MAIN(TestPatientFolder)
 #include "test_patient_folder.moc"

@@ -1,10 +1,11 @@
-#include "core/ini/ut_ini.h"
 #include "core/patients/patient_index.h"
+#include "core/settings/settings_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -22,13 +23,13 @@ QStringList indexLines(const QString& folder) {
 // One workstation: `count` saves into the index of `folder`, one a day from
 // the first of January of `year`, each under its own day key.
 int runWorker(const QString& folder, int year, int count) {
-  GlobalState state;
-  state.PatientFolder = folder;
+  AppState state;
+  state.target.folder = folder;
   ManualClock clock(QDateTime(QDate(year, 1, 1), QTime(9, 0, 0)));
   for (int i = 0; i < count; ++i) {
-    state.DocPrefix = QStringLiteral("P%1").arg(year);
-    state.DocNewName = QStringLiteral("DOC-%1-%2.PDF").arg(year).arg(i);
-    const IndexSaveOutcome out = Sauve_INDEX(
+    state.document.prefix = QStringLiteral("P%1").arg(year);
+    state.document.newName = QStringLiteral("DOC-%1-%2.PDF").arg(year).arg(i);
+    const IndexSaveOutcome out = SavePatientIndex(
         state, {QStringLiteral("DUPONT"), QStringLiteral("MARIE"), "01/02/1985"}, clock);
     if (!out.status)
       return 1;
@@ -55,12 +56,12 @@ void TestPatientIndex::sequenceOverTwoDays() {
   QTemporaryDir dir;
   const QString folder = dir.filePath("DUPONT MARIE 01-02-1985");
   QVERIFY(QDir().mkpath(folder));
-  GlobalState state;
-  state.PatientFolder = folder;
-  state.DocPrefix = "ECHO";
-  state.DocNewName = "N1.PDF";
+  AppState state;
+  state.target.folder = folder;
+  state.document.prefix = "ECHO";
+  state.document.newName = "N1.PDF";
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
-  IndexSaveOutcome out = Sauve_INDEX(state, {"DUPONT", "MARIE", "01/02/1985"}, clock);
+  IndexSaveOutcome out = SavePatientIndex(state, {"DUPONT", "MARIE", "01/02/1985"}, clock);
   QVERIFY2(out.status.ok(), qPrintable(out.status.error()));
   QCOMPARE(out.caption, folder);
   QCOMPARE(indexLines(folder),
@@ -72,15 +73,15 @@ void TestPatientIndex::sequenceOverTwoDays() {
   // Same day, typed beginning only, blank date, no prefix: the day's entry is
   // replaced, the birth date and creation time stay.
   clock.set(QDateTime(QDate(2024, 12, 14), QTime(17, 30, 0)));
-  state.DocPrefix.clear();
-  state.DocNewName = "N2.PDF";
-  out = Sauve_INDEX(state, {"DUP", "", "  /  /    "}, clock);
+  state.document.prefix.clear();
+  state.document.newName = "N2.PDF";
+  out = SavePatientIndex(state, {"DUP", "", "  /  /    "}, clock);
   QVERIFY2(out.status.ok(), qPrintable(out.status.error()));
   // Next day: a new day key after the first.
   clock.set(QDateTime(QDate(2024, 12, 15), QTime(8, 0, 9)));
-  state.DocPrefix = "BILAN";
-  state.DocNewName = "N3.PDF";
-  out = Sauve_INDEX(state, {"DUPONT", "MARIE", "02/02/1985"}, clock);
+  state.document.prefix = "BILAN";
+  state.document.newName = "N3.PDF";
+  out = SavePatientIndex(state, {"DUPONT", "MARIE", "02/02/1985"}, clock);
   QVERIFY2(out.status.ok(), qPrintable(out.status.error()));
   QCOMPARE(
       indexLines(folder),
@@ -94,16 +95,16 @@ void TestPatientIndex::sequenceOverTwoDays() {
 
 void TestPatientIndex::blankDateWritesNoBirthDate() {
   QTemporaryDir dir;
-  GlobalState state;
-  state.PatientFolder = dir.path();
+  AppState state;
+  state.target.folder = dir.path();
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
   for (const QString& date :
        {QStringLiteral("  /  /    "), QStringLiteral("31/02/1985"), QStringLiteral("31/12/1899")}) {
-    QVERIFY(Sauve_INDEX(state, {"DUPONT", "", date}, clock).status.ok());
+    QVERIFY(SavePatientIndex(state, {"DUPONT", "", date}, clock).status.ok());
     QCOMPARE(IniReadString("IDENTITE", "DATE_NAISS", "absent", PatientIndexPath(dir.path())),
              QStringLiteral("absent"));
   }
-  QVERIFY(Sauve_INDEX(state, {"DUPONT", "", "01/01/1900"}, clock).status.ok());
+  QVERIFY(SavePatientIndex(state, {"DUPONT", "", "01/01/1900"}, clock).status.ok());
   QCOMPARE(IniReadString("IDENTITE", "DATE_NAISS", "absent", PatientIndexPath(dir.path())),
            QStringLiteral("01/01/1900"));
 }
@@ -114,10 +115,10 @@ void TestPatientIndex::emptyCreationDateIsWritten() {
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write("[FICHIER]\r\nDATE_CREATION=\r\nAUTRE=garde\r\n");
   f.close();
-  GlobalState state;
-  state.PatientFolder = dir.path();
+  AppState state;
+  state.target.folder = dir.path();
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
-  QVERIFY(Sauve_INDEX(state, {"A", "B", ""}, clock).status.ok());
+  QVERIFY(SavePatientIndex(state, {"A", "B", ""}, clock).status.ok());
   const QStringList lines = indexLines(dir.path());
   QCOMPARE(lines.mid(0, 5),
            (QStringList{"[FICHIER]", "DATE_CREATION=14/12/2024 09:05:03", "AUTRE=garde",
@@ -126,10 +127,10 @@ void TestPatientIndex::emptyCreationDateIsWritten() {
 
 void TestPatientIndex::missingFolder() {
   QTemporaryDir dir;
-  GlobalState state;
-  state.PatientFolder = dir.filePath("DUPONT");
+  AppState state;
+  state.target.folder = dir.filePath("DUPONT");
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
-  const IndexSaveOutcome out = Sauve_INDEX(state, {"DUPONT", "", ""}, clock);
+  const IndexSaveOutcome out = SavePatientIndex(state, {"DUPONT", "", ""}, clock);
   QVERIFY(!out.status.ok());
   QVERIFY(out.folderMissing);
   QCOMPARE(out.status.error(), "CREATION DE L'INDEX IMPOSSIBLE\r\rLe dossier =>\"" +
@@ -141,25 +142,25 @@ void TestPatientIndex::missingFolder() {
 
 void TestPatientIndex::folderBuiltWhenEmpty() {
   QTemporaryDir dir;
-  GlobalState state;
-  state.DOS_DATA = dir.path() + "/";
+  AppState state;
+  state.folders.data = dir.path() + "/";
   ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
   // Built from the fields, date rewritten; the folder does not exist yet.
-  IndexSaveOutcome out = Sauve_INDEX(state, {"DUPONT", "MARIE", " 1/ 2/1985"}, clock);
+  IndexSaveOutcome out = SavePatientIndex(state, {"DUPONT", "MARIE", " 1/ 2/1985"}, clock);
   QVERIFY(out.folderMissing);
-  QCOMPARE(state.PatientFolder, dir.path() + "//DUPONT MARIE 01-02-1985");
+  QCOMPARE(state.target.folder, dir.path() + "//DUPONT MARIE 01-02-1985");
   QCOMPARE(out.dateText, QStringLiteral("01/02/1985"));
-  QVERIFY(QDir().mkpath(state.PatientFolder));
-  QVERIFY(Sauve_INDEX(state, {"DUPONT", "MARIE", "01/02/1985"}, clock).status.ok());
+  QVERIFY(QDir().mkpath(state.target.folder));
+  QVERIFY(SavePatientIndex(state, {"DUPONT", "MARIE", "01/02/1985"}, clock).status.ok());
   QVERIFY(QFile::exists(dir.path() + "/DUPONT MARIE 01-02-1985/_INDEX.INI"));
 
   // A name that would leave the data folder is refused before anything else.
-  GlobalState other;
-  other.DOS_DATA = dir.path();
-  out = Sauve_INDEX(other, {"..", "", ""}, clock);
+  AppState other;
+  other.folders.data = dir.path();
+  out = SavePatientIndex(other, {"..", "", ""}, clock);
   QVERIFY(!out.status.ok());
   QVERIFY(!out.folderMissing);
-  QVERIFY(other.PatientFolder.isEmpty());
+  QVERIFY(other.target.folder.isEmpty());
 }
 
 void TestPatientIndex::twoWorkstationsAtOnce() {
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return runWorker(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
   }
+  QStandardPaths::setTestModeEnabled(true);
   QCoreApplication app(argc, argv);
   TestPatientIndex test;
   return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,8 @@
 #include "core/printing/line_placement.h"
 #include "core/printing/page_geometry.h"
 
+#include "test_main.h"
+
 #include <QTest>
 
 Q_DECLARE_METATYPE(PrinterCaps)
@@ -134,5 +136,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestPageGeometry)
+QUORVANE_GUILESS_TEST_MAIN(TestPageGeometry)
 #include "test_page_geometry.moc"

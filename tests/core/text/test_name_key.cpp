@@ -1,5 +1,7 @@
 #include "core/text/name_key.h"
 
+#include "test_main.h"
+
 #include <QTest>
 
 class TestNameKey : public QObject {
@@ -72,5 +74,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestNameKey)
+QUORVANE_GUILESS_TEST_MAIN(TestNameKey)
 #include "test_name_key.moc"

@@ -1,5 +1,7 @@
 #include "core/text/text_rules.h"
 
+#include "test_main.h"
+
 #include <QTest>
 
 namespace {
@@ -204,5 +206,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestTextRules)
+QUORVANE_GUILESS_TEST_MAIN(TestTextRules)
 #include "test_text_rules.moc"

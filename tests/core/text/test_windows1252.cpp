@@ -1,5 +1,7 @@
 #include "core/text/windows1252.h"
 
+#include "test_main.h"
+
 #include <QTest>
 
 class TestWindows1252 : public QObject {
@@ -77,5 +79,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestWindows1252)
+QUORVANE_GUILESS_TEST_MAIN(TestWindows1252)
 #include "test_windows1252.moc"

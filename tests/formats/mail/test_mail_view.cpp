@@ -2,11 +2,14 @@
 #include "formats/mail/mime_text.h"
 #include "test_paths.h"
 
+#include "test_main.h"
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -20,6 +23,24 @@ QByteArray Fixture(const QString& name) {
 
 MailView Render(const QString& name) {
   return RenderMail(Fixture(name));
+}
+
+// What the web view shows of a page, as text.
+QString VisibleText(const QString& html) {
+  QTextDocument document;
+  document.setHtml(html);
+  return document.toPlainText();
+}
+
+// Each expected text appears, after the one before it.
+void CheckInOrder(const QString& text, const QStringList& expected) {
+  qsizetype from = 0;
+  for (const QString& piece : expected) {
+    const qsizetype at = text.indexOf(piece, from);
+    QVERIFY2(at >= 0,
+             qPrintable(QStringLiteral("« %1 » missing or out of order in:\n%2").arg(piece, text)));
+    from = at + piece.size();
+  }
 }
 
 QString LocalTime(qint64 secs) {
@@ -49,6 +70,15 @@ private slots:
   void fileSizes_data();
   void fileSizes();
   void loadMailFileReportsUnreadableFiles();
+  void everyInlineTextPartInOrder();
+  void forwardedMailShownInside();
+  void forwardedMailsNestedBeyondTheCap();
+  void damagedOnlyWhenContentLost_data();
+  void damagedOnlyWhenContentLost();
+  void blankLinesBeforeTheHeaders();
+  void tooManyPartsSaysSo();
+  void safeAttachmentFileNames_data();
+  void safeAttachmentFileNames();
 };
 
 void TestMailView::headersAreDecoded_data() {
@@ -139,7 +169,9 @@ void TestMailView::attachmentsAreListedWithTheirRealSize() {
   QCOMPARE(view.attachments[0].mimeType, QString("application/pdf"));
   QCOMPARE(view.attachments[0].size, qint64(1060));
   QVERIFY(view.html.contains(QString::fromUtf8("Pièces jointes (1)")));
-  QVERIFY(view.html.contains(QString::fromUtf8("<li>compte-rendu.pdf — 1,0 Ko</li>")));
+  QVERIFY(view.html.contains(
+      QString::fromUtf8("<a href=\"quorvane-attachment:0\">compte-rendu.pdf</a> — 1,0 Ko</li>")));
+  QCOMPARE(view.attachments[0].index, 0);
   // The picture shown in the text is not listed again.
   QVERIFY(!view.html.contains("cliche.png"));
 }
@@ -284,5 +316,133 @@ void TestMailView::loadMailFileReportsUnreadableFiles() {
   QVERIFY(!folder.ok());
 }
 
-QTEST_GUILESS_MAIN(TestMailView)
+// Phones send text, photo, text; gateways add notices as further text parts.
+void TestMailView::everyInlineTextPartInOrder() {
+  const MailView view = Render("text_picture_text.eml");
+  CheckInOrder(view.html,
+               {"Bonjour, voici la page du carnet.", "<img src=\"cid:quorvane-inline-1\"",
+                QString::fromUtf8("Envoyé de mon iPhone")});
+  CheckInOrder(VisibleText(view.html), {"Photo du carnet", "Bonjour, voici la page du carnet.",
+                                        QString::fromUtf8("Envoyé de mon iPhone")});
+  QCOMPARE(view.resources.value("quorvane-inline-1").mimeType, QString("image/png"));
+  QVERIFY(view.attachments.isEmpty());
+  QVERIFY(!view.damaged);
+}
+
+// A forwarded lab result: its text and its PDF are the point of the mail.
+void TestMailView::forwardedMailShownInside() {
+  const MailView view = Render("forwarded.eml");
+  CheckInOrder(VisibleText(view.html),
+               {"TR: ", QString::fromUtf8("Je vous transfère les résultats de Mme DUPONT."),
+                QString::fromUtf8("Message transféré"), "Laboratoire Bio <labo@example.fr>",
+                QString::fromUtf8("Résultats DUPONT Marie"),
+                QString::fromUtf8("Veuillez trouver les résultats ci-joints."),
+                QString::fromUtf8("Pièces jointes (1)"), "resultat.pdf"});
+  QVERIFY(!view.html.contains("message.eml"));
+  QCOMPARE(view.attachments.size(), 1);
+  QCOMPARE(view.attachments[0].name, QString("resultat.pdf"));
+  QCOMPARE(view.attachments[0].forwardedSubject, QString::fromUtf8("Résultats DUPONT Marie"));
+  QByteArray pdf;
+  QVERIFY(ExtractMailAttachment(Fixture("forwarded.eml"), view.attachments[0].index, &pdf).ok());
+  QCOMPARE(pdf, QByteArray("%PDF-1.4\n% resultat\n%%EOF\n"));
+  const Result absent = ExtractMailAttachment(Fixture("forwarded.eml"), 1, &pdf);
+  QVERIFY(!absent.ok());
+  QVERIFY(pdf.isEmpty());
+}
+
+void TestMailView::forwardedMailsNestedBeyondTheCap() {
+  const int levels = MailLimits::kMaxForwardDepth + 3;
+  QByteArray mail = "Subject: niveau " + QByteArray::number(levels) +
+                    "\r\nContent-Type: text/plain\r\n\r\ntexte le plus profond\r\n";
+  for (int level = levels - 1; level >= 0; --level)
+    mail = "Subject: niveau " + QByteArray::number(level) +
+           "\r\nContent-Type: message/rfc822\r\n\r\n" + mail;
+  const MailView view = RenderMail(mail);
+  const QString text = VisibleText(view.html);
+  QVERIFY2(text.contains(QStringLiteral("niveau %1").arg(MailLimits::kMaxForwardDepth)),
+           qPrintable(text));
+  QVERIFY(!text.contains("texte le plus profond"));
+  QVERIFY(view.tooDeep);
+  QVERIFY(text.contains(QString::fromUtf8("imbriquées trop profondément")));
+  // What is not shown can still be opened.
+  QCOMPARE(view.attachments.size(), 1);
+  QCOMPARE(view.attachments[0].mimeType, QString("message/rfc822"));
+}
+
+void TestMailView::damagedOnlyWhenContentLost_data() {
+  QTest::addColumn<QByteArray>("mail");
+  QTest::addColumn<bool>("damaged");
+  QTest::addColumn<QString>("visible");
+  QTest::newRow("whole") << Fixture("inline_image.eml") << false << "Cliche :";
+  const QByteArray open = Fixture("no_closing_boundary.eml");
+  QTest::newRow("closing boundary missing, nothing lost") << open << false << "courrier.pdf";
+  QTest::newRow("cut inside a line") << open.left(open.size() - 6) << true << "Premier texte.";
+  QTest::newRow("cut inside base64, at a line end") << Fixture("truncated.eml") + "\r\n"
+                                                    << true << "Cliche :";
+  QTest::newRow("cut inside a text part")
+      << QByteArray("Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                    "Content-Type: text/plain\r\n\r\nune ligne enti")
+      << true << "une ligne enti";
+}
+
+void TestMailView::damagedOnlyWhenContentLost() {
+  QFETCH(QByteArray, mail);
+  QFETCH(bool, damaged);
+  QFETCH(QString, visible);
+  const MailView view = RenderMail(mail);
+  QCOMPARE(view.damaged, damaged);
+  const QString text = VisibleText(view.html);
+  QCOMPARE(text.contains(QString::fromUtf8("Ce message est incomplet ou endommagé")), damaged);
+  QVERIFY2(text.contains(visible), qPrintable(text));
+}
+
+void TestMailView::blankLinesBeforeTheHeaders() {
+  const MailView view = Render("leading_blank_line.eml");
+  QCOMPARE(view.subject, QString::fromUtf8("Après une ligne vide"));
+  QCOMPARE(view.from, QString("passerelle@example.fr"));
+  const QString text = VisibleText(view.html);
+  QVERIFY(text.contains("Le texte du message."));
+  QVERIFY2(!text.contains("Content-Type"), qPrintable(text));
+}
+
+void TestMailView::tooManyPartsSaysSo() {
+  QByteArray mail = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+  for (int i = 0; i < MailLimits::kMaxParts + 100; ++i)
+    mail += "--b\r\nContent-Type: text/plain\r\n\r\npartie " + QByteArray::number(i) + "\r\n";
+  mail += "--b--\r\n";
+  const MailView view = RenderMail(mail);
+  QVERIFY(view.tooManyParts);
+  const QString text = VisibleText(view.html);
+  QVERIFY(text.contains("partie 10\n"));
+  QVERIFY(!text.contains(QStringLiteral("partie %1\n").arg(MailLimits::kMaxParts + 50)));
+  QVERIFY2(text.contains(QString::fromUtf8("parties : la suite n'est pas affichée")),
+           qPrintable(text.right(300)));
+}
+
+void TestMailView::safeAttachmentFileNames_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("safe");
+  QTest::newRow("ordinary") << QString::fromUtf8("résultat.pdf")
+                            << QString::fromUtf8("résultat.pdf");
+  QTest::newRow("folders of a Unix path") << "../../etc/passwd"
+                                          << "passwd";
+  QTest::newRow("folders of a Windows path") << "C:\\Scans\\lettre.pdf"
+                                             << "lettre.pdf";
+  QTest::newRow("dot dot") << ".."
+                           << "piece-jointe";
+  QTest::newRow("hidden file") << ".bashrc"
+                               << "bashrc";
+  QTest::newRow("control and reserved characters") << "a\nb:c?.pdf"
+                                                   << "a_b_c_.pdf";
+  QTest::newRow("empty") << ""
+                         << "piece-jointe";
+}
+
+void TestMailView::safeAttachmentFileNames() {
+  QFETCH(QString, name);
+  QFETCH(QString, safe);
+  QCOMPARE(SafeAttachmentFileName(name, QStringLiteral("piece-jointe")), safe);
+}
+
+QUORVANE_TEST_MAIN(TestMailView)
 #include "test_mail_view.moc"

@@ -48,6 +48,9 @@ private slots:
   void pictures_data();
   void pictures();
   void headersKeptApart();
+  void headersAndFootersShownAroundTheBody();
+  void metafilesWaitForARenderer();
+  void notesSayWhatWasLeftOut();
   void libreOfficeFixture();
 };
 
@@ -127,6 +130,41 @@ void RtfReaderTest::text_data() {
   QTest::newRow("not rtf: windows-1252")
       << QByteArray("R\xe9sultat") << QString::fromUtf8("Résultat") << false;
   QTest::newRow("leading blanks before rtf") << QByteArray("\r\n {\\rtf1 ok}") << "ok" << true;
+  QTest::newRow("star inside a group marks nothing")
+      << QByteArray("{\\rtf1 Madame {\\i0\\*\\cs7 DUPONT Marie} n\\'e9e}")
+      << QString::fromUtf8("Madame DUPONT Marie née") << true;
+  QTest::newRow("shape text in reading order, its stand-in not doubled")
+      << QByteArray("{\\rtf1 Avant{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 202}}"
+                    "{\\shptxt \\pard Dr MARTIN\\par 12 rue des Lilas\\par}}"
+                    "{\\shprslt{\\*\\do\\dobxcolumn{\\dptxbxtext Dr MARTIN}}}}apres}")
+      << "Avant\nDr MARTIN\n12 rue des Lilas\napres" << true;
+  QTest::newRow("shape text without a closing paragraph")
+      << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt Cachet}}}Texte}") << "Cachet\nTexte"
+      << true;
+  QTest::newRow("old drawing object text box")
+      << QByteArray("{\\rtf1 A{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext\\pard Adresse\\par}"
+                    "\\dpx0\\dpy0}B}")
+      << "A\nAdresse\nB" << true;
+  QTest::newRow("shape properties other than the picture hidden")
+      << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn wzName}{\\sv Zone 1}}}}b}") << "ab"
+      << true;
+  QTest::newRow("symbol field, empty result")
+      << QByteArray("{\\rtf1 x {\\field{\\*\\fldinst SYMBOL 179 \\\\f \"Symbol\" \\\\s 12}"
+                    "{\\fldrslt }} 5}")
+      << QString::fromUtf8("x ≥ 5") << true;
+  QTest::newRow("symbol field, Word's private-use code")
+      << QByteArray("{\\rtf1 {\\field{\\*\\fldinst {SYMBOL 61617 \\\\f \"Symbol\"}}}}")
+      << QString::fromUtf8("±") << true;
+  QTest::newRow("symbol field, text font")
+      << QByteArray("{\\rtf1 {\\field{\\*\\fldinst SYMBOL 181 \\\\f \"Arial\"}{\\fldrslt}}g}")
+      << QString::fromUtf8("µg") << true;
+  QTest::newRow("symbol field whose result shows it once")
+      << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\field{\\*\\fldinst SYMBOL 177 "
+                    "\\\\f \"Symbol\"}{\\fldrslt {\\f1 \\'b1}}}}")
+      << QString::fromUtf8("±") << true;
+  QTest::newRow("symbol field in a dingbat font left out")
+      << QByteArray("{\\rtf1 a{\\field{\\*\\fldinst SYMBOL 252 \\\\f \"Wingdings\"}{\\fldrslt }}b}")
+      << "ab" << true;
 }
 
 void RtfReaderTest::text() {
@@ -363,8 +401,19 @@ void RtfReaderTest::pictures_data() {
       << "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip " + png.toHex() +
              "}}{\\nonshppict{\\pict\\wmetafile8 0102}}b}"
       << 1 << 4.0;
-  QTest::newRow("metafile skipped")
-      << QByteArray("{\\rtf1 a{\\pict\\wmetafile8 0100090000}b}") << 0 << 0.0;
+  QTest::newRow("mac picture skipped")
+      << QByteArray("{\\rtf1 a{\\pict\\macpict 0100090000}b}") << 0 << 0.0;
+  // A bitmap without its file header, as WordPad writes it.
+  const QByteArray bmp = EncodeImage(4, 3, "BMP");
+  QTest::newRow("device-independent bitmap")
+      << "{\\rtf1 a{\\pict\\dibitmap0\\picwgoal60\\pichgoal45 " + bmp.mid(14).toHex() + "}b}" << 1
+      << 4.0;
+  QTest::newRow("floating picture placed once")
+      << "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft100{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}"
+         "{\\sv {\\pict\\pngblip " +
+             png.toHex() + "}}}}{\\shprslt{\\*\\do\\dobxcolumn}{\\pict\\pngblip " + png.toHex() +
+             "}}}b}"
+      << 1 << 4.0;
   QTest::newRow("broken png skipped")
       << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a00}b}") << 0 << 0.0;
 }
@@ -410,6 +459,100 @@ void RtfReaderTest::headersKeptApart() {
   plain.replace("\\titlepg", "");
   const RtfReadResult second = ReadRtf(plain, &doc);
   QCOMPARE(second.firstPageHeader().toPlainText(), QStringLiteral("Chaque page"));
+}
+
+// The identity a lab record puts in its header must be seen: above the
+// body, set apart, with its pictures; the footer below.
+void RtfReaderTest::headersAndFootersShownAroundTheBody() {
+  const QByteArray png = TestPng(4, 3);
+  const QByteArray rtf = "{\\rtf1{\\header\\pard Patiente : DUPONT Marie\\par{\\pict\\pngblip " +
+                         png.toHex() + "}\\par}{\\footer\\pard Laboratoire Bio\\par}" +
+                         "{\\pict\\jpegblip " + TestJpeg(2, 2).toHex() + "}Glyc\\'e9mie 0,9}";
+  QTextDocument doc;
+  const RtfReadResult result = ReadRtf(rtf, &doc);
+  ShowHeadersAndFooters(&doc, result);
+  const QStringList lines = doc.toPlainText().remove(QChar::ObjectReplacementCharacter).split('\n');
+  const QStringList expected{QString::fromUtf8("En-tête"),
+                             "Patiente : DUPONT Marie",
+                             "",
+                             QString::fromUtf8("Glycémie 0,9"),
+                             "Pied de page",
+                             "Laboratoire Bio",
+                             ""};
+  QCOMPARE(lines.mid(lines.indexOf(QString::fromUtf8("En-tête"))), expected);
+  // The header's picture is its own, not the body's picture of the same rank.
+  const QList<QTextImageFormat> images = ImagesOf(doc);
+  QCOMPARE(images.size(), 2);
+  QCOMPARE(
+      doc.resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>().size(),
+      QSize(4, 3));
+  QCOMPARE(
+      doc.resource(QTextDocument::ImageResource, QUrl(images[1].name())).value<QImage>().size(),
+      QSize(2, 2));
+  // Set apart: each sits in a shaded frame of its own.
+  QTextCursor inHeader(&doc);
+  inHeader.setPosition(doc.toPlainText().indexOf("DUPONT"));
+  QVERIFY(inHeader.currentFrame() != doc.rootFrame());
+  QVERIFY(inHeader.currentFrame()->frameFormat().background().style() != Qt::NoBrush);
+  QTextCursor inBody(&doc);
+  inBody.setPosition(doc.toPlainText().indexOf("Glyc"));
+  QCOMPARE(inBody.currentFrame(), doc.rootFrame());
+
+  // A document without them is left as it was.
+  QTextDocument bare;
+  ShowHeadersAndFooters(&bare, ReadRtf("{\\rtf1{\\header \\par}Corps}", &bare));
+  QCOMPARE(bare.toPlainText(), QStringLiteral("Corps"));
+}
+
+// Letterhead logos are often Windows metafiles, which Qt cannot draw: the
+// reader keeps each, ready for a renderer, behind a box of its size.
+void RtfReaderTest::metafilesWaitForARenderer() {
+  const QByteArray wmf = QByteArray::fromHex("010009000003") + QByteArray(12, '\0');
+  const QByteArray emf = QByteArray::fromHex("0100000058000000") + QByteArray(16, '\0');
+  const QByteArray rtf =
+      "{\\rtf1 a{\\pict\\wmetafile8\\picw5080\\pich2540\\picwgoal1440\\pichgoal720 " + wmf.toHex() +
+      "}b{\\pict\\emfblip\\picw2540\\pich2540 " + emf.toHex() + "}c}";
+  QTextDocument doc;
+  const RtfReadResult result = ReadRtf(rtf, &doc);
+  QCOMPARE(doc.toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("abc"));
+  const QList<QTextImageFormat> images = ImagesOf(doc);
+  QCOMPARE(images.size(), 2);
+  QCOMPARE(result.metafiles.size(), 2);
+  // The goal size wins; without it the metafile's own size (1/100 mm).
+  QCOMPARE(images[0].width(), 96.0);
+  QCOMPARE(images[0].height(), 48.0);
+  QCOMPARE(images[1].width(), 96.0);
+  QCOMPARE(result.metafiles[0].kind, RtfMetafile::Kind::Wmf);
+  QCOMPARE(result.metafiles[0].resourceName, images[0].name());
+  // A placeable header saying 2 by 1 inches is put before the WMF's own.
+  const QByteArray& placed = result.metafiles[0].data;
+  QVERIFY(placed.startsWith(QByteArray::fromHex("d7cdc69a")));
+  QCOMPARE(placed.mid(22), wmf);
+  QCOMPARE(quint8(placed[10]) | quint8(placed[11]) << 8, 2880);
+  QCOMPARE(quint8(placed[12]) | quint8(placed[13]) << 8, 1440);
+  QCOMPARE(result.metafiles[1].kind, RtfMetafile::Kind::Emf);
+  QCOMPARE(result.metafiles[1].data, emf);
+
+  QImage rendered(20, 10, QImage::Format_RGB32);
+  rendered.fill(Qt::red);
+  ReplacePicture(&doc, images[0].name(), rendered);
+  QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>(),
+           rendered);
+}
+
+void RtfReaderTest::notesSayWhatWasLeftOut() {
+  QByteArray deep = "{\\rtf1 debut";
+  for (int i = 0; i < 300; ++i)
+    deep += "{x";
+  deep += QByteArray(300, '}') + " fin}";
+  QTextDocument doc;
+  const RtfReadResult result = ReadRtf(deep, &doc);
+  QVERIFY(result.tooDeep);
+  ShowHeadersAndFooters(&doc, result);
+  QVERIFY2(doc.toPlainText().contains(QString::fromUtf8("imbriquée trop profondément")),
+           qPrintable(doc.toPlainText()));
+  QVERIFY(doc.toPlainText().startsWith("debut"));
+  QVERIFY(doc.toPlainText().contains("fin"));
 }
 
 // A letter with a header, lists, a table, a picture and accented text, made

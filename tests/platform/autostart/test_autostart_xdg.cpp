@@ -1,9 +1,11 @@
 #include "platform/autostart/autostart_xdg.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -85,15 +87,15 @@ private slots:
     const QByteArray contentBefore = ReadFile(m_entry);
 
     XdgAutostart autostart(kProgram);
-    const AutorunReply reply =
-        set ? autostart.SetAutorun(kName, kProgram, show) : autostart.RemoveAutorun(kName, show);
+    const AutostartReply reply =
+        set ? autostart.enable(kName, kProgram, show) : autostart.disable(kName, show);
 
     QCOMPARE(reply.message, message);
     QCOMPARE(reply.result.error(), error);
     QCOMPARE(QFileInfo::exists(m_entry), entryAfter);
     if (set && error.isEmpty()) {
-      QVERIFY(autostart.IsAutorun(kName));
-      QCOMPARE(autostart.ReadRunValue(kName), QStringLiteral("\"/opt/quorvane/quorvane\""));
+      QVERIFY(autostart.isEnabled(kName));
+      QCOMPARE(autostart.entryCommand(kName), QStringLiteral("\"/opt/quorvane/quorvane\""));
     }
     if (before == QLatin1String("same") && set) {
       QCOMPARE(ReadFile(m_entry), contentBefore);
@@ -123,7 +125,7 @@ private slots:
     if (!entry.isEmpty()) {
       WriteFile(m_entry, entry);
     }
-    QCOMPARE(XdgAutostart(kProgram).IsAutorun(kName), expected);
+    QCOMPARE(XdgAutostart(kProgram).isEnabled(kName), expected);
   }
 
   // The Exec line as the desktop-entry format wants it: the argument quoted,
@@ -147,15 +149,15 @@ private slots:
     QFETCH(QString, program);
     QFETCH(QByteArray, execLine);
     XdgAutostart autostart(program);
-    const AutorunReply reply = autostart.SetAutorun(kName, program, false);
+    const AutostartReply reply = autostart.enable(kName, program, false);
     QVERIFY(reply.result.ok());
     const QList<QByteArray> lines = ReadFile(m_entry).split('\n');
     QVERIFY2(lines.contains(execLine), ReadFile(m_entry).constData());
     QVERIFY(lines.contains("[Desktop Entry]"));
     QVERIFY(lines.contains("Type=Application"));
     // Read back, the entry is recognised as running this program.
-    QVERIFY(autostart.IsAutorun(kName));
-    QVERIFY(!XdgAutostart(program + QLatin1Char('x')).IsAutorun(kName));
+    QVERIFY(autostart.isEnabled(kName));
+    QVERIFY(!XdgAutostart(program + QLatin1Char('x')).isEnabled(kName));
   }
 
 private:
@@ -163,5 +165,5 @@ private:
   QString m_entry;
 };
 
-QTEST_GUILESS_MAIN(TestAutostartXdg)
+QUORVANE_GUILESS_TEST_MAIN(TestAutostartXdg)
 #include "test_autostart_xdg.moc"

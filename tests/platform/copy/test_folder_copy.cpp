@@ -2,12 +2,14 @@
 #include "platform/copy/folder_copy_process.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -125,5 +127,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestFolderCopy)
+QUORVANE_GUILESS_TEST_MAIN(TestFolderCopy)
 #include "test_folder_copy.moc"

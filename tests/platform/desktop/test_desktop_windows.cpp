@@ -1,12 +1,14 @@
-#include "platform/desktop/desktopwindows_x11.h"
+#include "platform/desktop/desktop_windows_x11.h"
 #include "platform/desktop/folder_window_rule.h"
 
+#include "test_main.h"
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -161,7 +163,7 @@ private slots:
 
     X11DesktopWindows windows;
     windows.rememberOpenedFolder(QStringLiteral("/srv/ROOT/DATA/DUPONT MARIE 03-04-1980/"));
-    windows.CloseExplorerWindows();
+    windows.closeFolderWindows();
     QCOMPARE(windows.notice(), QString());
     QCOMPARE(Sorted(windows.lastClosed()), Sorted(toClose));
 
@@ -202,8 +204,8 @@ private slots:
     qunsetenv("DISPLAY");
     qputenv("WAYLAND_DISPLAY", "wayland-0");
     X11DesktopWindows windows;
-    windows.CloseExplorerWindows();
-    windows.CloseExplorerWindows();
+    windows.closeFolderWindows();
+    windows.closeFolderWindows();
     qputenv("DISPLAY", display);
     qunsetenv("WAYLAND_DISPLAY");
     QVERIFY(windows.lastClosed().isEmpty());
@@ -211,5 +213,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopWindows)
+QUORVANE_GUILESS_TEST_MAIN(TestDesktopWindows)
 #include "test_desktop_windows.moc"

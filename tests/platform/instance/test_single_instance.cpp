@@ -1,10 +1,12 @@
 #include "platform/instance/single_instance.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QUuid>
 
@@ -107,5 +109,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+QUORVANE_GUILESS_TEST_MAIN(TestSingleInstance)
 #include "test_single_instance.moc"

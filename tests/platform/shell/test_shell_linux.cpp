@@ -1,12 +1,14 @@
-#include "platform/desktop/desktopwindows_x11.h"
+#include "platform/desktop/desktop_windows_x11.h"
 #include "platform/platform_services.h"
 #include "platform/shell/shell_linux.h"
 #include "recording_platform.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -175,8 +177,8 @@ private slots:
         },
         Installed({QStringLiteral("xdg-open")}));
     const QString folder = m_root + QStringLiteral("/DATA/DUPONT MARIE 03-04-1980");
-    shell.ShellOpen(folder);
-    shell.ShellOpen(folder + QStringLiteral("/lettre.pdf"));
+    shell.open(folder);
+    shell.open(folder + QStringLiteral("/lettre.pdf"));
     QCOMPARE(started.size(), 2);
     QCOMPARE(windows.openedFolders, QStringList{folder});
   }
@@ -231,7 +233,7 @@ private slots:
           return startWorks;
         },
         Installed(installed));
-    const Result result = shell.OpenScannerProgram(configured);
+    const Result result = shell.openScannerProgram(configured);
     QCOMPARE(result.error(), error);
     QCOMPARE(programs, started.isEmpty() ? QStringList() : QStringList{started});
   }
@@ -251,7 +253,7 @@ private slots:
     WriteFile(document, "%PDF");
 
     LinuxShellServices shell;
-    shell.ShellOpen(document);
+    shell.open(document);
     qputenv("PATH", oldPath);
 
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 10000);
@@ -278,7 +280,7 @@ private slots:
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin));
-    services.shell->ShellOpen(m_root + QStringLiteral("/DATA/DUPONT MARIE 03-04-1980"));
+    services.shell->open(m_root + QStringLiteral("/DATA/DUPONT MARIE 03-04-1980"));
     qputenv("PATH", oldPath);
     QCOMPARE(windows->openedFolderNames(), QStringList{QStringLiteral("DUPONT MARIE 03-04-1980")});
   }
@@ -288,5 +290,5 @@ private:
   QString m_root;
 };
 
-QTEST_GUILESS_MAIN(TestShellLinux)
+QUORVANE_GUILESS_TEST_MAIN(TestShellLinux)
 #include "test_shell_linux.moc"

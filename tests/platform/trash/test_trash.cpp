@@ -1,10 +1,12 @@
 #include "platform/shell/trash_linux.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <sys/stat.h>
@@ -206,5 +208,5 @@ private:
   QString m_dataHome;
 };
 
-QTEST_GUILESS_MAIN(TestTrash)
+QUORVANE_GUILESS_TEST_MAIN(TestTrash)
 #include "test_trash.moc"

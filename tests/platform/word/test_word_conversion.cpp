@@ -1,38 +1,22 @@
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 #include "platform/shell/shell_services.h"
-#include "platform/word/convert_doc_to_rtf.h"
 #include "platform/word/libreoffice_word_converter.h"
+#include "platform/word/word_to_rtf.h"
+#include "recording_platform.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <unistd.h>
 
 namespace {
-
-// Sends items to a folder of the test instead of the desktop's trash, and
-// remembers what it was given.
-class FolderTrash final : public ShellServices {
-public:
-  explicit FolderTrash(QString folder) : m_folder(std::move(folder)) { QDir().mkpath(m_folder); }
-  void ShellOpen(const QString&, const QString&, const QString&) override {}
-  void ShellFind(const QString&) override {}
-  Result DeleteToRecycleBin(const QString& path) override {
-    trashed << path;
-    const QString to = m_folder + QLatin1Char('/') + QFileInfo(path).fileName();
-    return QFile::rename(path, to) ? Result::success() : Result::failure(QStringLiteral("refus"));
-  }
-  Result OpenScannerProgram(const QString&) override { return Result::success(); }
-  QStringList trashed;
-
-private:
-  QString m_folder;
-};
 
 // A letter whose first page has a header with runs of 2, 5 and 9 empty
 // paragraphs after its lines.
@@ -138,22 +122,23 @@ private slots:
     const QString doc = makeWordFile(QStringLiteral("scans/Lettre.%1.doc").arg(format), format);
     QVERIFY2(!doc.isEmpty(), "LibreOffice did not make the Word file");
 
-    GlobalState state;
-    state.DocPath = doc;
-    state.DocName = QStringLiteral("LETTRE");
-    state.DocExt = QStringLiteral(".DOC");
-    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-") + format));
+    AppState state;
+    state.document.path = doc;
+    state.document.name = QStringLiteral("LETTRE");
+    state.document.extension = QStringLiteral(".DOC");
+    RecordingShellServices trash;
+    trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-") + format));
     QElapsedTimer timer;
     timer.start();
-    const Result result = ConvertDocToRTF(state, *m_converter, trash);
+    const Result result = ConvertWordToRtf(state, *m_converter, trash);
     qInfo("conversion of a one-page letter (%s): %lld ms", qPrintable(format), timer.elapsed());
     QVERIFY2(result.ok(), qPrintable(result.error()));
 
     const QString rtf = m_dir.filePath(QStringLiteral("scans/Lettre.%1.RTF").arg(format));
-    QCOMPARE(state.DocPath, rtf);
-    QCOMPARE(state.DocName, QStringLiteral("LETTRE"));
-    QCOMPARE(state.DocExt, QStringLiteral(".DOC"));
-    QCOMPARE(trash.trashed, QStringList{doc});
+    QCOMPARE(state.document.path, rtf);
+    QCOMPARE(state.document.name, QStringLiteral("LETTRE"));
+    QCOMPARE(state.document.extension, QStringLiteral(".DOC"));
+    QCOMPARE(trash.deletions, QStringList{doc});
     QVERIFY(!QFileInfo::exists(doc));
 
     // Runs of 3 and 6 marks end single; the run of 10 keeps one empty line.
@@ -181,18 +166,19 @@ private slots:
     old.write("{\\rtf1 another letter}");
     old.close();
 
-    GlobalState state;
-    state.DocPath = doc;
-    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-namesake")));
-    const Result result = ConvertDocToRTF(state, *m_converter, trash);
+    AppState state;
+    state.document.path = doc;
+    RecordingShellServices trash;
+    trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-namesake")));
+    const Result result = ConvertWordToRtf(state, *m_converter, trash);
     QVERIFY2(result.ok(), qPrintable(result.error()));
-    QCOMPARE(trash.trashed, (QStringList{rtf, doc}));
+    QCOMPARE(trash.deletions, (QStringList{rtf, doc}));
     QFile kept(m_dir.filePath(QStringLiteral("trash-namesake/Compte.RTF")));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("{\\rtf1 another letter}"));
   }
 
-  // Whatever fails, the Word document stays where it was and DocPath names it.
+  // Whatever fails, the Word document stays where it was and document.path names it.
   void failuresKeepTheDocument_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("withLibreOffice");
@@ -223,16 +209,17 @@ private slots:
     LibreOfficeWordConverter missing({QString(), QString(), m_dir.filePath("none")});
     WordConverter& converter = withLibreOffice ? static_cast<WordConverter&>(*m_converter)
                                                : static_cast<WordConverter&>(missing);
-    GlobalState state;
-    state.DocPath = doc;
-    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-fail")));
-    const Result result = ConvertDocToRTF(state, converter, trash);
+    AppState state;
+    state.document.path = doc;
+    RecordingShellServices trash;
+    trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-fail")));
+    const Result result = ConvertWordToRtf(state, converter, trash);
     QVERIFY(!result.ok());
     QVERIFY2(result.error().contains(message), qPrintable(result.error()));
-    QCOMPARE(state.DocPath, doc);
+    QCOMPARE(state.document.path, doc);
     QVERIFY(QFileInfo::exists(doc));
     QVERIFY(!QFileInfo::exists(RtfPathFor(doc)));
-    QVERIFY(trash.trashed.isEmpty());
+    QVERIFY(trash.deletions.isEmpty());
   }
 
   void readOnlyFolderKeepsTheDocument() {
@@ -246,15 +233,16 @@ private slots:
     file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     file.close();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    GlobalState state;
-    state.DocPath = doc;
-    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-locked")));
-    const Result result = ConvertDocToRTF(state, *m_converter, trash);
+    AppState state;
+    state.document.path = doc;
+    RecordingShellServices trash;
+    trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-locked")));
+    const Result result = ConvertWordToRtf(state, *m_converter, trash);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!result.ok());
     QVERIFY2(result.error().contains(QStringLiteral("protégé en écriture")),
              qPrintable(result.error()));
-    QCOMPARE(state.DocPath, doc);
+    QCOMPARE(state.document.path, doc);
     QVERIFY(QFileInfo::exists(doc));
   }
 
@@ -268,14 +256,15 @@ private slots:
                       {QStringLiteral("-f"), QStringLiteral("UserInstallation=file://") +
                                                  m_dir.filePath(QStringLiteral("profile"))});
     QTest::qWait(500);
-    GlobalState state;
-    state.DocPath = doc;
-    FolderTrash trash(m_dir.filePath(QStringLiteral("trash-restart")));
-    const Result result = ConvertDocToRTF(state, *m_converter, trash);
+    AppState state;
+    state.document.path = doc;
+    RecordingShellServices trash;
+    trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-restart")));
+    const Result result = ConvertWordToRtf(state, *m_converter, trash);
     QVERIFY2(result.ok(), qPrintable(result.error()));
     QVERIFY(QFileInfo::exists(RtfPathFor(doc)));
   }
 };
 
-QTEST_GUILESS_MAIN(TestWordConversion)
+QUORVANE_GUILESS_TEST_MAIN(TestWordConversion)
 #include "test_word_conversion.moc"

@@ -1,13 +1,16 @@
 #include "core/clock/clock.h"
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 #include "recording_platform.h"
 #include "scripted_prompter.h"
 #include "ui/app_context.h"
-#include "ui/drop/tform1.h"
-#include "ui/options/tfrm_options.h"
+#include "ui/drop/document_intake.h"
+#include "ui/drop/drop_window.h"
+#include "ui/options/options_dialog.h"
 #include "ui/tray/tray_icon.h"
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/viewer/viewer_window.h"
 
+#include "test_main.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QTextEdit>
 
@@ -32,10 +36,10 @@ namespace {
 struct Fixture {
   explicit Fixture(TrayIcon::Availability availability)
       : clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4))), tray(availability) {
-    context.viewer = new TFrm_VISUDOC(context);
-    context.dropWindow = new TForm1(context, tray);
-    context.options = new Tfrm_OPTIONS(context);
-    context.dropWindow->setDisplayRunner([this](DisplayKind kind) {
+    context.viewer = new ViewerWindow(context);
+    context.dropWindow = new DropWindow(context, tray);
+    context.options = new OptionsDialog(context);
+    context.dropWindow->intake().setDisplayRunner([this](DisplayKind kind) {
       displays << kind;
       return displayError.isEmpty() ? Result::success() : Result::failure(displayError);
     });
@@ -45,9 +49,9 @@ struct Fixture {
     delete context.dropWindow;
     delete context.viewer;
   }
-  TForm1& form() { return *context.dropWindow; }
+  DropWindow& form() { return *context.dropWindow; }
 
-  GlobalState state;
+  AppState state;
   ScriptedPrompter prompter;
   ManualClock clock;
   RecordingPlatform platform = MakeRecordingPlatform();
@@ -102,10 +106,10 @@ private:
 
 // A first start cannot make CONF/QUORVANE one level deep; once its parent
 // exists the load goes through.
-void loadSettings(TForm1& form, GlobalState& state) {
-  if (!form.INI_GET().ok())
-    QDir().mkpath(QFileInfo(state.DOS_CONF).path());
-  const Result loaded = form.INI_GET();
+void loadSettings(DropWindow& form, AppState& state) {
+  if (!form.loadConfiguration().ok())
+    QDir().mkpath(QFileInfo(state.folders.conf).path());
+  const Result loaded = form.loadConfiguration();
   QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
 }
 
@@ -120,7 +124,7 @@ void TestDropWindow::cleanup() {
 }
 
 void TestDropWindow::viewAndMenus() {
-  TForm1& form = f->form();
+  DropWindow& form = f->form();
   QCOMPARE(form.windowTitle(), QStringLiteral("Quorvane"));
   QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
   QVERIFY((form.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
@@ -171,11 +175,11 @@ void TestDropWindow::dropOfOneFile_data() {
   QTest::addColumn<QString>("name");
   QTest::newRow("pdf") << "lettre.pdf" << DisplayKind::Pdf << "LETTRE.PDF"
                        << "LETTRE";
-  QTest::newRow("mixed case") << "Echo.JpEg" << DisplayKind::Image << "ECHO.JPEG"
+  QTest::newRow("mixed case") << "Echo.JpEg" << DisplayKind::Picture << "ECHO.JPEG"
                               << "ECHO";
-  QTest::newRow("two dots") << "Compte.Rendu.rtf" << DisplayKind::Rtf << "COMPTE.RENDU.RTF"
+  QTest::newRow("two dots") << "Compte.Rendu.rtf" << DisplayKind::RichText << "COMPTE.RENDU.RTF"
                             << "COMPTE.RENDU";
-  QTest::newRow("mail") << "courrier.eml" << DisplayKind::Html << "COURRIER.EML"
+  QTest::newRow("mail") << "courrier.eml" << DisplayKind::WebPage << "COURRIER.EML"
                         << "COURRIER";
 }
 
@@ -186,20 +190,20 @@ void TestDropWindow::dropOfOneFile() {
   QFETCH(QString, name);
   const QString path = writeFile(dir, file);
   QGuiApplication::clipboard()->setText(QStringLiteral("DUPONT"));
-  f->state.DocSource = 1;
+  f->state.document.source = DocumentSource::PastedText;
 
-  f->form().JvDragDrop1Drop({path});
+  f->form().takeDroppedFiles({path});
 
-  QCOMPARE(f->state.DocSource, 0);
-  QCOMPARE(f->state.DocPath, path);
-  QCOMPARE(f->state.DocName, name);
+  QCOMPARE(f->state.document.source, DocumentSource::DroppedFile);
+  QCOMPARE(f->state.document.path, path);
+  QCOMPARE(f->state.document.name, name);
   QCOMPARE(f->form().statusText(), status);
   QCOMPARE(f->prompter.balloons.size(), 1);
   QCOMPARE(f->prompter.balloons[0].title, QStringLiteral("Chargement en cours ..."));
   QCOMPARE(f->prompter.balloons[0].text, status);
   QCOMPARE(f->prompter.balloons[0].seconds, 10);
   QCOMPARE(f->displays, QList<DisplayKind>({kind}));
-  QCOMPARE(f->form().lastDisplay(), kind);
+  QCOMPARE(f->form().intake().lastDisplay(), kind);
   QVERIFY(f->context.viewer->isVisible());
   QVERIFY(f->prompter.messages.isEmpty());
   // The clipboard is emptied so an old copy is not taken for the patient.
@@ -210,11 +214,11 @@ void TestDropWindow::dropOfOneFile() {
 void TestDropWindow::dropOfThreeFilesTakesTheFirst() {
   const QStringList paths = {writeFile(dir, "a.txt"), writeFile(dir, "b.pdf"),
                              writeFile(dir, "c.avi")};
-  f->form().JvDragDrop1Drop(paths);
+  f->form().takeDroppedFiles(paths);
   QCOMPARE(f->prompter.messages, QStringList({QString::fromUtf8("3 fichiers déposés")}));
-  QCOMPARE(f->state.DocCount, 3);
-  QCOMPARE(f->state.DocPath, paths[0]);
-  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Texte}));
+  QCOMPARE(f->state.document.droppedCount, 3);
+  QCOMPARE(f->state.document.path, paths[0]);
+  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::PlainText}));
 }
 
 void TestDropWindow::dropEventOnTheWindow() {
@@ -226,9 +230,9 @@ void TestDropWindow::dropEventOnTheWindow() {
   QVERIFY(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&f->form(), &drop);
-  QTRY_COMPARE(f->state.DocPath, path);
-  QCOMPARE(f->state.DocCount, 1); // the web address is no file
-  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Image}));
+  QTRY_COMPARE(f->state.document.path, path);
+  QCOMPARE(f->state.document.droppedCount, 1); // the web address is no file
+  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Picture}));
 
   QMimeData webOnly;
   webOnly.setUrls({QUrl(QStringLiteral("https://example.org/x.pdf"))});
@@ -242,46 +246,47 @@ void TestDropWindow::unknownFormatShowsTheMessage_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<QString>("message");
   const QString list =
-      QString::fromUtf8("\r\r=> Déposez du TXT,EML,INI,RTF,PDF,JPG,JPEG,BMP,PNG,AVI");
+      QString::fromUtf8("\r\r=> Déposez du TXT,INI,HPM,HPR,RTF,DOC,DOCX,ODT,HTML,HTM,EML,PDF,JPG,"
+                        "JPEG,BMP,PNG,TIF,TIFF,AVI");
   QTest::newRow("no extension") << "notes" << QStringLiteral("Format  Inconnu") + list;
-  QTest::newRow("tif") << "scan.tif" << QStringLiteral("Format .TIF Inconnu") + list;
-  QTest::newRow("docx") << "lettre.Docx" << QStringLiteral("Format .DOCX Inconnu") + list;
+  QTest::newRow("xls") << "compta.xls" << QStringLiteral("Format .XLS Inconnu") + list;
+  QTest::newRow("odp") << "cours.Odp" << QStringLiteral("Format .ODP Inconnu") + list;
 }
 
 void TestDropWindow::unknownFormatShowsTheMessage() {
   QFETCH(QString, file);
   QFETCH(QString, message);
   const QString path = writeFile(dir, file);
-  f->form().JvDragDrop1Drop({path});
+  f->form().takeDroppedFiles({path});
   QCOMPARE(f->prompter.messages, QStringList({message}));
   QVERIFY(f->displays.isEmpty());
-  QCOMPARE(f->form().lastDisplay(), DisplayKind::Unknown);
+  QCOMPARE(f->form().intake().lastDisplay(), DisplayKind::Unknown);
   QVERIFY(!f->context.viewer->isVisible());
-  QCOMPARE(f->state.DocPath, path); // the document stays set
+  QCOMPARE(f->state.document.path, path); // the document stays set
 }
 
 void TestDropWindow::displayErrorKeepsTheViewerHidden() {
   f->displayError = QStringLiteral("Image illisible");
-  f->form().JvDragDrop1Drop({writeFile(dir, "cassee.jpg")});
+  f->form().takeDroppedFiles({writeFile(dir, "cassee.jpg")});
   QCOMPARE(f->prompter.errors, QStringList({QStringLiteral("Image illisible")}));
   QVERIFY(!f->context.viewer->isVisible());
-  QCOMPARE(f->state.DocName, QStringLiteral("CASSEE"));
+  QCOMPARE(f->state.document.name, QStringLiteral("CASSEE"));
 }
 
 void TestDropWindow::pasteOfPlainText() {
-  f->state.DocPath = QStringLiteral("/tmp/lettre.pdf");
+  f->state.document.path = QStringLiteral("/tmp/lettre.pdf");
   QGuiApplication::clipboard()->setText(QStringLiteral("Mme DUPONT Marie\nCompte rendu"));
-  f->form().CollerExecute();
-  QCOMPARE(f->state.DocSource, 1);
-  QCOMPARE(f->state.DocNewName, QStringLiteral("2011-02-01_09-03-04.RTF"));
+  f->form().pasteClipboard();
+  QCOMPARE(f->state.document.source, DocumentSource::PastedText);
+  QCOMPARE(f->state.document.newName, QStringLiteral("2011-02-01_09-03-04.RTF"));
   QCOMPARE(f->context.viewer->windowTitle(), QStringLiteral("2011-02-01_09-03-04.RTF"));
   QCOMPARE(f->context.viewer->richEdit()->toPlainText(),
            QStringLiteral("Mme DUPONT Marie\nCompte rendu"));
-  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Rtf}));
+  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::RichText}));
   QVERIFY(f->context.viewer->isVisible());
-  QCOMPARE(f->state.DocName, QStringLiteral("2011-02-01_09-03-04"));
-  QCOMPARE(f->state.DocExt, QStringLiteral(".RTF"));
-  QCOMPARE(f->state.DocPath, QStringLiteral("/tmp/lettre.pdf"));
+  QCOMPARE(f->state.document.name, QStringLiteral("2011-02-01_09-03-04"));
+  QCOMPARE(f->state.document.extension, QStringLiteral(".RTF"));
+  QCOMPARE(f->state.document.path, QStringLiteral("/tmp/lettre.pdf"));
   QVERIFY(f->prompter.balloons.isEmpty());
   // A paste leaves the clipboard alone.
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Mme DUPONT Marie\nCompte rendu"));
@@ -292,7 +297,7 @@ void TestDropWindow::pasteOfHtmlKeepsItsFormatting() {
   mime->setHtml(QStringLiteral("<p>Compte <b>rendu</b></p>"));
   mime->setText(QStringLiteral("Compte rendu"));
   QGuiApplication::clipboard()->setMimeData(mime);
-  f->form().CollerExecute();
+  f->form().pasteClipboard();
   QTextEdit* edit = f->context.viewer->richEdit();
   QCOMPARE(edit->toPlainText(), QStringLiteral("Compte rendu"));
   QTextCursor cursor(edit->document());
@@ -308,7 +313,7 @@ void TestDropWindow::pasteOfRtfIsTheRichest() {
   mime->setHtml(QStringLiteral("<p>version HTML</p>"));
   mime->setText(QStringLiteral("version texte"));
   QGuiApplication::clipboard()->setMimeData(mime);
-  f->form().CollerExecute();
+  f->form().pasteClipboard();
   QTextEdit* edit = f->context.viewer->richEdit();
   QCOMPARE(edit->toPlainText(), QStringLiteral("Résultat normal"));
   QTextCursor cursor(edit->document());
@@ -326,19 +331,19 @@ void TestDropWindow::pasteOfEmptyText() {
   QFETCH(QString, clip);
   if (!clip.isEmpty())
     QGuiApplication::clipboard()->setText(clip);
-  f->state.DocName = QStringLiteral("LETTRE");
-  f->state.DocExt = QStringLiteral(".PDF");
-  f->form().CollerExecute();
+  f->state.document.name = QStringLiteral("LETTRE");
+  f->state.document.extension = QStringLiteral(".PDF");
+  f->form().pasteClipboard();
   QCOMPARE(f->prompter.balloons.size(), 1);
   QCOMPARE(f->prompter.balloons[0].title, QStringLiteral("Le Presse Papier est vide !"));
   QCOMPARE(f->prompter.balloons[0].text,
            QString::fromUtf8("Utilisez CTRL+C pour placer du texte dans le presse papier\r"
                              "Ou déposez un document sur Quorvane"));
   QCOMPARE(f->prompter.balloons[0].seconds, 10);
-  QCOMPARE(f->state.DocSource, 1);
-  QCOMPARE(f->state.DocNewName, QStringLiteral("2011-02-01_09-03-04.RTF"));
-  QCOMPARE(f->state.DocName, QStringLiteral("LETTRE"));
-  QCOMPARE(f->state.DocExt, QStringLiteral(".PDF"));
+  QCOMPARE(f->state.document.source, DocumentSource::PastedText);
+  QCOMPARE(f->state.document.newName, QStringLiteral("2011-02-01_09-03-04.RTF"));
+  QCOMPARE(f->state.document.name, QStringLiteral("LETTRE"));
+  QCOMPARE(f->state.document.extension, QStringLiteral(".PDF"));
   QVERIFY(f->displays.isEmpty());
   QVERIFY(!f->context.viewer->isVisible());
 }
@@ -350,19 +355,19 @@ void TestDropWindow::doubleClickPastes() {
   QWidget* header = f->form().findChild<QWidget*>(QStringLiteral("JvGradientHeaderPanel1"));
   QVERIFY(header);
   QTest::mouseDClick(header, Qt::LeftButton);
-  QCOMPARE(f->state.DocSource, 1);
-  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::Rtf}));
+  QCOMPARE(f->state.document.source, DocumentSource::PastedText);
+  QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::RichText}));
 }
 
 void TestDropWindow::closeHidesToTheTray() {
-  TForm1& form = f->form();
+  DropWindow& form = f->form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  f->state.DOS_ROOT = QStringLiteral("/tmp/autre");
+  f->state.folders.root = QStringLiteral("/tmp/autre");
   QVERIFY(!form.close()); // refused: the window lives on
   QVERIFY(!form.isVisible());
   QCOMPARE(f->tray.text(), QStringLiteral("..."));
-  QCOMPARE(IniReadString("DOSSIERS", "ROOT", QString(), f->state.IniFile),
+  QCOMPARE(IniReadString("DOSSIERS", "ROOT", QString(), f->state.folders.settingsFile),
            QStringLiteral("/tmp/autre"));
   QVERIFY(f->prompter.errors.isEmpty());
 
@@ -380,7 +385,7 @@ void TestDropWindow::closeWithoutTrayMinimises() {
   f.reset();
   f = std::make_unique<Fixture>(TrayIcon::Availability::Unavailable);
   loadSettings(f->form(), f->state);
-  TForm1& form = f->form();
+  DropWindow& form = f->form();
   QVERIFY((form.windowFlags() & Qt::WindowType_Mask) == Qt::Window);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -398,10 +403,10 @@ void TestDropWindow::closeWithoutTrayMinimises() {
 }
 
 void TestDropWindow::failedSaveKeepsTheWindow() {
-  TForm1& form = f->form();
+  DropWindow& form = f->form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  f->state.IniFile = dir.filePath(QStringLiteral("absent/sub/q.INI"));
+  f->state.folders.settingsFile = dir.filePath(QStringLiteral("absent/sub/q.INI"));
   form.close();
   QVERIFY(form.isVisible());
   QCOMPARE(f->prompter.errors.size(), 1);
@@ -427,27 +432,25 @@ void TestDropWindow::keys_data() {
 void TestDropWindow::keys() {
   QFETCH(QKeySequence, key);
   QFETCH(QString, effect);
-  TForm1& form = f->form();
+  DropWindow& form = f->form();
   form.show();
   form.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&form));
   f->tray.setText(QStringLiteral("..."));
-  QSignalSpy quit(&form, &TForm1::quitRequested);
+  QSignalSpy quit(&form, &DropWindow::quitRequested);
 
   QTest::keySequence(&form, key);
 
   const QString settings = SettingsFolder();
   if (effect == "memo") {
-    QCOMPARE(f->platform.shell->opens, QList<RecordingShellServices::Open>(
-                                           {{"NOTEPAD.EXE", settings + "_MEMO.TXT", settings}}));
-    QVERIFY(QFile::exists(settings + "_MEMO.TXT"));
+    QCOMPARE(f->platform.shell->textEdits, QStringList{settings + "_MEMO.TXT"});
   } else if (effect == "find") {
-    QCOMPARE(f->platform.shell->finds, QStringList({f->state.DOS_DATA}));
+    QCOMPARE(f->platform.shell->finds, QStringList({f->state.folders.data}));
   } else if (effect == "maximise") {
     QCOMPARE(f->tray.text(), QStringLiteral("+"));
   } else if (effect == "close") {
     QVERIFY(!form.isVisible());
-    QVERIFY(QFile::exists(f->state.IniFile));
+    QVERIFY(QFile::exists(f->state.folders.settingsFile));
   } else if (effect == "options") {
     QVERIFY(f->context.options->isVisible());
     QVERIFY(!f->context.options->isModal());
@@ -456,11 +459,10 @@ void TestDropWindow::keys() {
   } else if (effect == "windows") {
     QCOMPARE(f->platform.windows->closeCalls, 1);
   } else if (effect == "paste") {
-    QCOMPARE(f->state.DocSource, 1);
+    QCOMPARE(f->state.document.source, DocumentSource::PastedText);
     QCOMPARE(f->prompter.balloons.size(), 1);
   } else if (effect == "write") {
-    QCOMPARE(f->platform.shell->opens,
-             QList<RecordingShellServices::Open>({{"WRITE.EXE", QString(), QString()}}));
+    QCOMPARE(f->platform.shell->wordProcessorStarts, 1);
   }
   if (effect != "quit")
     QCOMPARE(quit.count(), 0);
@@ -492,11 +494,11 @@ void TestDropWindow::autorunMarkFollowsTheEntryAtEachLoad() {
   auto* item = f->form().findChild<QAction*>(QStringLiteral("mode_autorun"));
   f->platform.autostart->executablePath = QCoreApplication::applicationFilePath();
   f->platform.autostart->entries["QUORVANE"] = '"' + f->platform.autostart->executablePath + '"';
-  QVERIFY(f->form().INI_GET().ok());
+  QVERIFY(f->form().loadConfiguration().ok());
   QVERIFY(item->isChecked());
   // The executable moved: the entry names another path, the mark goes.
   f->platform.autostart->entries["QUORVANE"] = QStringLiteral("\"/opt/old/quorvane\"");
-  QVERIFY(f->form().INI_GET().ok());
+  QVERIFY(f->form().loadConfiguration().ok());
   QVERIFY(!item->isChecked());
 }
 
@@ -509,13 +511,13 @@ void TestDropWindow::scannerErrorIsShown() {
 }
 
 void TestDropWindow::reinitDeletesTheSettingsAndEnds() {
-  QVERIFY(f->form().INI_SAVE().ok());
-  QVERIFY(QFile::exists(f->state.IniFile));
-  QSignalSpy quit(&f->form(), &TForm1::quitRequested);
+  QVERIFY(f->form().saveConfiguration().ok());
+  QVERIFY(QFile::exists(f->state.folders.settingsFile));
+  QSignalSpy quit(&f->form(), &DropWindow::quitRequested);
   f->form().findChild<QAction*>(QStringLiteral("RInitialiser1"))->trigger();
-  QVERIFY(!QFile::exists(f->state.IniFile));
+  QVERIFY(!QFile::exists(f->state.folders.settingsFile));
   QCOMPARE(quit.count(), 1);
 }
 
-QTEST_MAIN(TestDropWindow)
+QUORVANE_TEST_MAIN(TestDropWindow)
 #include "test_drop_window.moc"

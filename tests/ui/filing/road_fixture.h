@@ -4,10 +4,11 @@
 // panels, a rich-text control, a scripted Prompter, a fixed clock, recording
 // desktop doubles and a fake clipboard, over a temporary data folder.
 
+#include "recording_platform.h"
 #include "scripted_prompter.h"
 
 #include "core/clock/clock.h"
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 #include "platform/platform_services.h"
 #include "ui/app_context.h"
 #include "ui/filing/filing_controller.h"
@@ -16,7 +17,7 @@
 #include "ui/identity/clipboard_source.h"
 #include "ui/identity/date_field.h"
 #include "ui/identity/identity_panel.h"
-#include "ui/prefix/tform_inputdlg.h"
+#include "ui/prefix/prefix_dialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,25 +54,6 @@ public:
   int clears = 0;
 };
 
-class RecordingShellServices final : public ShellServices {
-public:
-  void ShellOpen(const QString& target, const QString&, const QString&) override {
-    opened << target;
-  }
-  void ShellFind(const QString& folder) override { found << folder; }
-  Result DeleteToRecycleBin(const QString&) override { return Result::success(); }
-  Result OpenScannerProgram(const QString&) override { return Result::success(); }
-  QStringList opened, found;
-};
-
-class RecordingWindows final : public DesktopWindows {
-public:
-  void CloseExplorerWindows() override { ++closeRequests; }
-  void rememberOpenedFolder(const QString& path) override { remembered << path; }
-  int closeRequests = 0;
-  QStringList remembered;
-};
-
 struct RoadFixture {
   RoadFixture()
       : clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3))), context{state, prompter, clock,
@@ -80,11 +62,11 @@ struct RoadFixture {
     conf = root.path() + QStringLiteral("/CONF");
     QDir().mkpath(data);
     QDir().mkpath(conf);
-    state.DOS_ROOT = root.path();
-    state.DOS_DATA = data;
-    state.DOS_CONF = conf;
+    state.folders.root = root.path();
+    state.folders.data = data;
+    state.folders.conf = conf;
     auto s = std::make_unique<RecordingShellServices>();
-    auto w = std::make_unique<RecordingWindows>();
+    auto w = std::make_unique<RecordingDesktopWindows>();
     shell = s.get();
     windows = w.get();
     platform.shell = std::move(s);
@@ -100,7 +82,7 @@ struct RoadFixture {
 
   // Builds the windows; lists and titles are read from CONF at this moment.
   void create() {
-    dialog = std::make_unique<Tform_InputDLG>(context);
+    dialog = std::make_unique<PrefixDialog>(context);
     context.prefixDialog = dialog.get();
     viewer = std::make_unique<QWidget>();
     viewer->setObjectName(QStringLiteral("Frm_VISUDOC"));
@@ -124,9 +106,9 @@ struct RoadFixture {
 
   IdentityPanel* identity() const { return column->identity(); }
   FoundFoldersPanel* folders() const { return column->folders(); }
-  QComboBox* nom() const { return identity()->nom(); }
-  QComboBox* prenom() const { return identity()->prenom(); }
-  DateField* ddn() const { return identity()->ddn(); }
+  QComboBox* surnameBox() const { return identity()->surnameBox(); }
+  QComboBox* firstNameBox() const { return identity()->firstNameBox(); }
+  DateField* birthDateField() const { return identity()->birthDateField(); }
   QListWidget* list() const { return folders()->list(); }
 
   void makeFolder(const QString& name) const { QDir().mkpath(data + QLatin1Char('/') + name); }
@@ -141,16 +123,17 @@ struct RoadFixture {
     file.write(bytes);
     file.close();
     const QFileInfo info(path);
-    state.DocPath = path;
-    state.DocSource = 0;
-    state.DocName = info.completeBaseName().toUpper();
-    state.DocExt = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix().toUpper();
+    state.document.path = path;
+    state.document.source = DocumentSource::DroppedFile;
+    state.document.name = info.completeBaseName().toUpper();
+    state.document.extension =
+        info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix().toUpper();
     return path;
   }
 
   // Runs `step` once the modal prefix dialog is on screen (looking again for
   // a while when the filing starts later, from a queued key).
-  void whenDialogShown(std::function<void(Tform_InputDLG&)> step, int triesLeft = 1) {
+  void whenDialogShown(std::function<void(PrefixDialog&)> step, int triesLeft = 1) {
     QTimer::singleShot(triesLeft > 1 ? 10 : 0, dialog.get(), [this, step, triesLeft] {
       if (!dialog->isVisible()) {
         if (triesLeft > 1)
@@ -170,8 +153,8 @@ struct RoadFixture {
 
   // Types the prefix into the dialog and presses Enter there.
   void answerDialog(const QString& prefix) {
-    whenDialogShown([prefix](Tform_InputDLG& d) {
-      QLineEdit* edit = d.prefixe()->lineEdit();
+    whenDialogShown([prefix](PrefixDialog& d) {
+      QLineEdit* edit = d.prefixBox()->lineEdit();
       edit->setFocus();
       edit->selectAll();
       QTest::keyClicks(edit, prefix);
@@ -182,15 +165,15 @@ struct RoadFixture {
   QTemporaryDir root;
   QString data;
   QString conf;
-  GlobalState state;
+  AppState state;
   ScriptedPrompter prompter;
   ManualClock clock;
   PlatformServices platform;
   RecordingShellServices* shell = nullptr;
-  RecordingWindows* windows = nullptr;
+  RecordingDesktopWindows* windows = nullptr;
   AppContext context;
   FakeClipboard clipboard;
-  std::unique_ptr<Tform_InputDLG> dialog;
+  std::unique_ptr<PrefixDialog> dialog;
   std::unique_ptr<QWidget> viewer;
   LeftColumn* column = nullptr;
   QTextEdit* rich = nullptr;

@@ -1,4 +1,5 @@
 #include "road_fixture.h"
+#include "test_main.h"
 
 #include "ui/widgets/sorted_lists.h"
 
@@ -11,15 +12,15 @@ class TestFiling : public QObject {
 
   static void pickFolder(RoadFixture& f, const QString& name) {
     f.makeFolder(name);
-    f.nom()->setEditText(QString());
-    QTest::keyClicks(f.nom()->lineEdit(), name.left(3));
+    f.surnameBox()->setEditText(QString());
+    QTest::keyClicks(f.surnameBox()->lineEdit(), name.left(3));
     QVERIFY(!f.folders()->currentFolderName().isEmpty());
   }
   static void paste(RoadFixture& f) {
-    f.state.DocSource = 1;
-    f.state.DocPath.clear();
-    f.state.DocName = "2010-03-15_14-55-08";
-    f.state.DocExt = ".RTF";
+    f.state.document.source = DocumentSource::PastedText;
+    f.state.document.path.clear();
+    f.state.document.name = "2010-03-15_14-55-08";
+    f.state.document.extension = ".RTF";
     f.rich->setPlainText("texte collé");
   }
 
@@ -35,8 +36,8 @@ private slots:
     f.create();
     const QString folder = f.data + "/DUPONT MARIE";
     pickFolder(f, "DUPONT MARIE");
-    f.prenom()->setEditText("MARIE");
-    f.nom()->setEditText("DUPONT");
+    f.firstNameBox()->setEditText("MARIE");
+    f.surnameBox()->setEditText("DUPONT");
     paste(f);
     QFile existing(folder + "/X.RTF");
     QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -45,14 +46,14 @@ private slots:
     f.prompter.inputAnswers.enqueue(QString("X.RTF"));
     f.answerDialog("");
     if (foundFolder)
-      f.column->filing()->DOC_MOVE_InList();
+      f.column->filing()->fileIntoPointedFolder();
     else
-      f.column->filing()->DOC_CreerRanger();
+      f.column->filing()->createFolderAndFile();
     QCOMPARE(f.prompter.messages, QStringList{folder + "/X.RTF existe déjà !"});
     existing.open(QIODevice::ReadOnly);
     QCOMPARE(existing.readAll(), QByteArray("old"));
     QCOMPARE(f.viewerClosed, 0); // the pasted text is still at hand
-    QVERIFY(!f.state.FilingConfirmed);
+    QVERIFY(!f.state.document.filingConfirmed);
     QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
   }
 
@@ -75,8 +76,8 @@ private slots:
     f.create();
     const QString folder = f.data + "/DUPONT MARIE";
     pickFolder(f, "DUPONT MARIE");
-    f.nom()->setEditText("DUPONT");
-    f.prenom()->setEditText("MARIE");
+    f.surnameBox()->setEditText("DUPONT");
+    f.firstNameBox()->setEditText("MARIE");
     const QString taken = folder + "/SCAN.PDF";
     QFile existing(taken);
     QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -85,19 +86,19 @@ private slots:
     QString source;
     if (sameDocument) {
       source = taken;
-      f.state.DocSource = 0;
-      f.state.DocPath = taken;
-      f.state.DocName = "SCAN";
-      f.state.DocExt = ".PDF";
+      f.state.document.source = DocumentSource::DroppedFile;
+      f.state.document.path = taken;
+      f.state.document.name = "SCAN";
+      f.state.document.extension = ".PDF";
     } else {
       source = f.dropFile("scan.pdf", QByteArray(10, 's'));
     }
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
     if (foundFolder)
-      f.column->filing()->DOC_MOVE_InList();
+      f.column->filing()->fileIntoPointedFolder();
     else
-      f.column->filing()->DOC_CreerRanger();
+      f.column->filing()->createFolderAndFile();
 
     const QString expected = sameDocument
                                  ? QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même")
@@ -114,12 +115,12 @@ private slots:
     f.create();
     pickFolder(f, "DUPONT MARIE");
     const QString source = f.dropFile("scan.pdf", "s");
-    f.whenDialogShown([](Tform_InputDLG& d) { d.findChild<QPushButton*>("btn_RAZ")->click(); });
-    f.column->filing()->DOC_MOVE_InList();
+    f.whenDialogShown([](PrefixDialog& d) { d.findChild<QPushButton*>("btn_RAZ")->click(); });
+    f.column->filing()->fileIntoPointedFolder();
     QVERIFY(!f.leftOpen);
     QVERIFY(f.prompter.all().isEmpty());
     QCOMPARE(ComboItems(f.folders()->history()), QStringList{"DUPONT MARIE"});
-    QCOMPARE(f.state.PatientFolder, f.data + "/DUPONT MARIE");
+    QCOMPARE(f.state.target.folder, f.data + "/DUPONT MARIE");
     QVERIFY(QFile::exists(source));
     QCOMPARE(QDir(f.data + "/DUPONT MARIE").entryList(QDir::Files).size(), 0);
     QCOMPARE(f.viewerClosed, 0);
@@ -129,8 +130,8 @@ private slots:
     RoadFixture f;
     f.create();
     f.dropFile("scan.pdf", "s");
-    QTest::keyClicks(f.nom()->lineEdit(), "ZZZ");
-    f.column->filing()->DOC_MOVE_InList();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "ZZZ");
+    f.column->filing()->fileIntoPointedFolder();
     QCOMPARE(f.prompter.messages, QStringList{"Pas de dossier sélectionné !!!"});
     QVERIFY(!f.dialog->isVisible());
   }
@@ -151,10 +152,10 @@ private slots:
     RoadFixture f;
     f.create();
     const QString source = f.dropFile("scan.pdf", "s");
-    f.nom()->setEditText(surname);
-    f.prenom()->setEditText(firstName);
-    f.whenDialogShown([](Tform_InputDLG&) {});
-    f.column->filing()->DOC_CreerRanger();
+    f.surnameBox()->setEditText(surname);
+    f.firstNameBox()->setEditText(firstName);
+    f.whenDialogShown([](PrefixDialog&) {});
+    f.column->filing()->createFolderAndFile();
     QCOMPARE(f.prompter.messages.size(), 1);
     QCoreApplication::processEvents(); // the dialog would be up by now
     QVERIFY(f.dialogNeverShown);
@@ -175,19 +176,19 @@ private slots:
     RoadFixture f;
     f.create();
     pickFolder(f, "DUPONT MARIE");
-    f.nom()->setEditText("DUPONT");
-    f.prenom()->setEditText("MARIE");
+    f.surnameBox()->setEditText("DUPONT");
+    f.firstNameBox()->setEditText("MARIE");
     QFile::remove(f.dropFile("scan.pdf", "s"));
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
     if (foundFolder)
-      f.column->filing()->DOC_MOVE_InList();
+      f.column->filing()->fileIntoPointedFolder();
     else
-      f.column->filing()->DOC_CreerRanger();
+      f.column->filing()->createFolderAndFile();
     QCOMPARE(f.prompter.messages.size(), 1);
     QVERIFY(!QFile::exists(f.data + "/DUPONT MARIE/_INDEX.INI"));
     QCOMPARE(f.viewerClosed, 0);
-    QVERIFY(!f.state.FilingConfirmed);
+    QVERIFY(!f.state.document.filingConfirmed);
   }
 
   void folderNotOpenedWhenUnchecked() {
@@ -198,9 +199,9 @@ private slots:
     f.dropFile("scan.pdf", "s");
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
-    f.column->filing()->DOC_MOVE_InList();
+    f.column->filing()->fileIntoPointedFolder();
     QVERIFY(QFile::exists(f.data + "/DUPONT MARIE/SCAN.PDF"));
-    QCOMPARE(f.shell->opened, QStringList{});
+    QCOMPARE(f.shell->opens, QStringList{});
     QCOMPARE(f.viewerClosed, 1);
   }
 
@@ -211,13 +212,13 @@ private slots:
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString source = f.dropFile("scan.pdf", "s");
-    f.nom()->setEditText("DUPONT");
-    f.prenom()->setEditText("MARIE");
+    f.surnameBox()->setEditText("DUPONT");
+    f.firstNameBox()->setEditText("MARIE");
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
-    f.column->filing()->DOC_CreerRanger();
+    f.column->filing()->createFolderAndFile();
     QCOMPARE(f.prompter.messages.value(0), QString("Impossible de créer le répertoire"));
-    QVERIFY(f.prompter.messages.value(1).startsWith("ERR:RANGER_FichierPatientExecute =>"));
+    QVERIFY(f.prompter.messages.value(1).startsWith("Le document n'a pas été classé : "));
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
   }
@@ -229,12 +230,12 @@ private slots:
     const QString source = f.dropFile("temp.pdf", "s");
     f.prompter.inputAnswers.enqueue(QString("TEMP"));
     f.answerDialog("");
-    f.column->filing()->DOC_MOVE_InList();
+    f.column->filing()->fileIntoPointedFolder();
     QCOMPARE(f.prompter.messages.size(), 1);
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
   }
 };
 
-QTEST_MAIN(TestFiling)
+QUORVANE_TEST_MAIN(TestFiling)
 #include "test_filing.moc"

@@ -1,4 +1,5 @@
 #include "../filing/road_fixture.h"
+#include "test_main.h"
 
 #include "core/patients/folder_name_index.h"
 #include "ui/widgets/sorted_lists.h"
@@ -24,22 +25,22 @@ private slots:
     populate(f);
     f.create();
     QVERIFY(!f.list()->isEnabled()); // disabled at start
-    f.nom()->lineEdit()->setFocus();
-    QTest::keyClicks(f.nom()->lineEdit(), "DUP");
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DUP");
     QCOMPARE(ListItems(f.list()),
              (QStringList{"dupont anne", "DUPONT MARIE 01-02-1985", "DUPRE ZOE", "DUPUIS JEAN"}));
     QVERIFY(f.list()->isEnabled());
     QCOMPARE(f.list()->currentRow(), 0);
-    QVERIFY(f.folders()->rangerButton()->isEnabled());
+    QVERIFY(f.folders()->fileButton()->isEnabled());
 
     // Surname then first name: the name begins with the one, holds the other.
-    QTest::keyClicks(f.prenom()->lineEdit(), "mar");
+    QTest::keyClicks(f.firstNameBox()->lineEdit(), "mar");
     QCOMPARE(ListItems(f.list()), QStringList{"DUPONT MARIE 01-02-1985"});
     QCOMPARE(f.status, f.data + "/DUP mar");
 
     // Nothing found: empty and disabled.
-    f.nom()->lineEdit()->setFocus();
-    QTest::keyClicks(f.nom()->lineEdit(), "X");
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "X");
     QCOMPARE(f.list()->count(), 0);
     QVERIFY(!f.list()->isEnabled());
   }
@@ -48,11 +49,11 @@ private slots:
     RoadFixture f;
     populate(f);
     f.create();
-    QTest::keyClicks(f.prenom()->lineEdit(), "ANNE");
+    QTest::keyClicks(f.firstNameBox()->lineEdit(), "ANNE");
     QCOMPARE(ListItems(f.list()), (QStringList{"DUMARTIN ANNE 03-04-1970", "dupont anne"}));
     QVERIFY(!f.list()->isEnabled()); // greyed, as it was
     QCOMPARE(f.list()->currentRow(), 0);
-    QCOMPARE(f.state.PatientFolderName, QString("ANNE"));
+    QCOMPARE(f.state.target.folderName, QString("ANNE"));
   }
 
   void historySearch_data() {
@@ -95,32 +96,32 @@ private slots:
     RoadFixture f;
     populate(f);
     f.create();
-    QTest::keyClicks(f.nom()->lineEdit(), "DUP");
-    f.state.PatientFolder = "before";
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DUP");
+    f.state.target.folder = "before";
     QListWidget* list = f.list();
     QTest::mousePress(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
-    QCOMPARE(f.state.PatientFolder, f.data + "/DUPRE ZOE");
-    QCOMPARE(f.state.PatientIndex, f.data + "/DUPRE ZOE/_INDEX.INI");
-    QVERIFY(!f.folders()->rangerButton()->isEnabled());
+    QCOMPARE(f.state.target.folder, f.data + "/DUPRE ZOE");
+    QCOMPARE(f.state.target.index, f.data + "/DUPRE ZOE/_INDEX.INI");
+    QVERIFY(!f.folders()->fileButton()->isEnabled());
 
     // The right button leaves the current entry where it is.
     QTest::mousePress(list->viewport(), Qt::RightButton, {},
                       list->visualItemRect(list->item(0)).center());
     QCOMPARE(list->currentRow(), 2);
-    QCOMPARE(f.state.PatientFolder, f.data + "/DUPRE ZOE");
+    QCOMPARE(f.state.target.folder, f.data + "/DUPRE ZOE");
 
     // Arrow keys change the selection only: the index path is built from the
     // folder pointed at before.
-    f.state.PatientFolder = "elsewhere";
+    f.state.target.folder = "elsewhere";
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(list->currentRow(), 3);
-    QCOMPARE(f.state.PatientIndex, QString("elsewhere/_INDEX.INI"));
+    QCOMPARE(f.state.target.index, QString("elsewhere/_INDEX.INI"));
 
     // A new search enables the button again.
-    QTest::keyClicks(f.nom()->lineEdit(), "O");
-    QVERIFY(f.folders()->rangerButton()->isEnabled());
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "O");
+    QVERIFY(f.folders()->fileButton()->isEnabled());
   }
 
   // A search may find every patient: the list takes the first entries at
@@ -132,7 +133,7 @@ private slots:
       f.makeFolder(QStringLiteral("DUPONT %1").arg(i, 4, 10, QLatin1Char('0')));
     f.makeFolder("DURAND ZOE");
     f.create();
-    QTest::keyClicks(f.nom()->lineEdit(), "DUP");
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DUP");
     const QStringList all = f.folders()->foundFolders().names();
     QCOMPARE(all.size(), 1500);
     QCOMPARE(all.first(), QString("DUPONT 0000"));
@@ -151,7 +152,7 @@ private slots:
 
     // The next keystroke starts again from the top; the keyboard reaches
     // the last one too.
-    QTest::keyClicks(f.nom()->lineEdit(), "O");
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "O");
     QVERIFY(f.list()->count() < all.size());
     f.list()->setFocus();
     for (int step = 0; step < 50 && f.list()->currentRow() < all.size() - 1; ++step)
@@ -165,17 +166,17 @@ private slots:
   void createdFolderIsFoundAtOnce() {
     RoadFixture f;
     populate(f);
-    f.context.folderIndex = std::make_shared<FolderNameIndex>(std::make_shared<FolderSource>(),
-                                                              FolderIndexOptions::OwnChangesOnly());
+    f.context.patientFolderIndex = std::make_shared<FolderNameIndex>(
+        std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
     f.create();
-    f.nom()->lineEdit()->setFocus();
-    QTest::keyClicks(f.nom()->lineEdit(), "DURAND");
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DURAND");
     QCOMPARE(f.list()->count(), 0);
-    f.prenom()->setEditText("ZOE");
+    f.firstNameBox()->setEditText("ZOE");
     f.dropFile("scan.pdf", "s");
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
-    f.column->filing()->DOC_CreerRanger();
+    f.column->filing()->createFolderAndFile();
     QVERIFY(QFileInfo(f.data + "/DURAND ZOE/SCAN.PDF").isFile());
     f.folders()->searchSurname("DURAN", "Z");
     QCOMPARE(ListItems(f.list()), QStringList{"DURAND ZOE"});
@@ -187,16 +188,16 @@ private slots:
     f.create();
     f.viewer->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.viewer.get()));
-    f.nom()->addItem("MARTIN"); // a surname list to step through
-    f.nom()->setEditText(QString());
-    f.nom()->lineEdit()->setFocus();
-    QTest::keyClicks(f.nom()->lineEdit(), "DUPO");
-    QTest::keyClick(f.nom()->lineEdit(), Qt::Key_Down);
+    f.surnameBox()->addItem("MARTIN"); // a surname list to step through
+    f.surnameBox()->setEditText(QString());
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DUPO");
+    QTest::keyClick(f.surnameBox()->lineEdit(), Qt::Key_Down);
     QVERIFY(f.list()->hasFocus());
-    QCOMPARE(f.nom()->currentText(), QString("DUPO")); // not stepped to MARTIN
+    QCOMPARE(f.surnameBox()->currentText(), QString("DUPO")); // not stepped to MARTIN
     QCOMPARE(f.list()->currentRow(), 0);
   }
 };
 
-QTEST_MAIN(TestFoundFolders)
+QUORVANE_TEST_MAIN(TestFoundFolders)
 #include "test_found_folders.moc"

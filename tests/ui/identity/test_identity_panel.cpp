@@ -1,4 +1,5 @@
 #include "../filing/road_fixture.h"
+#include "test_main.h"
 
 #include "ui/widgets/sorted_lists.h"
 
@@ -35,22 +36,22 @@ private slots:
     f.create();
     activate(f);
     f.identity()->setFirstNames({"MARIE"});
-    f.nom()->setEditText("martin");
-    leave(f.nom(), f.ddn());
-    f.nom()->setEditText("Mme Dupont Marie");
-    leave(f.nom(), f.ddn());
-    QCOMPARE(f.nom()->currentText(), QString("DUPONT"));
-    QCOMPARE(f.prenom()->currentText(), QString("MARIE"));
-    QCOMPARE(ComboItems(f.nom()), (QStringList{"DUPONT", "MARTIN"}));
+    f.surnameBox()->setEditText("martin");
+    leave(f.surnameBox(), f.birthDateField());
+    f.surnameBox()->setEditText("Mme Dupont Marie");
+    leave(f.surnameBox(), f.birthDateField());
+    QCOMPARE(f.surnameBox()->currentText(), QString("DUPONT"));
+    QCOMPARE(f.firstNameBox()->currentText(), QString("MARIE"));
+    QCOMPARE(ComboItems(f.surnameBox()), (QStringList{"DUPONT", "MARTIN"}));
     // Leaving again with a name already there still reverses the list.
-    leave(f.nom(), f.ddn());
-    QCOMPARE(ComboItems(f.nom()), (QStringList{"MARTIN", "DUPONT"}));
+    leave(f.surnameBox(), f.birthDateField());
+    QCOMPARE(ComboItems(f.surnameBox()), (QStringList{"MARTIN", "DUPONT"}));
     QVERIFY(f.prompter.balloons.isEmpty());
 
     // The first name is normalised, upper-cased and kept in the sorted list.
-    f.prenom()->setEditText("anne");
-    leave(f.prenom(), f.ddn());
-    QCOMPARE(f.prenom()->currentText(), QString("ANNE"));
+    f.firstNameBox()->setEditText("anne");
+    leave(f.firstNameBox(), f.birthDateField());
+    QCOMPARE(f.firstNameBox()->currentText(), QString("ANNE"));
     QCOMPARE(f.identity()->firstNames(), (QStringList{"ANNE", "MARIE"}));
   }
 
@@ -70,7 +71,7 @@ private slots:
     QFETCH(QString, after);
     RoadFixture f;
     f.create();
-    f.nom()->setEditText(before);
+    f.surnameBox()->setEditText(before);
     for (const QString& click : clicks) {
       if (click == "Le")
         f.identity()->findChild<QPushButton*>("Button1")->click();
@@ -80,16 +81,16 @@ private slots:
             ->findChild<QAction*>("LE_" + click)
             ->trigger();
     }
-    QCOMPARE(f.nom()->currentText(), after);
+    QCOMPARE(f.surnameBox()->currentText(), after);
   }
 
   void spaceInTheEmptySurname() {
     RoadFixture f;
     f.makeFolder("LE GALL ANNE");
     f.create();
-    f.nom()->lineEdit()->setFocus();
-    QTest::keyClick(f.nom()->lineEdit(), Qt::Key_Space);
-    QCOMPARE(f.nom()->currentText(), QString("Le "));
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClick(f.surnameBox()->lineEdit(), Qt::Key_Space);
+    QCOMPARE(f.surnameBox()->currentText(), QString("Le "));
     QCOMPARE(ListItems(f.list()), QStringList{"LE GALL ANNE"}); // searched as typed
   }
 
@@ -98,11 +99,11 @@ private slots:
     f.makeFolder("DUPONT MARIE");
     f.makeFolder("DUPONT ANNE");
     f.create();
-    f.nom()->setEditText("DUPONT");
+    f.surnameBox()->setEditText("DUPONT");
     f.identity()->findChild<QMenu*>("Popup_Prenom")->findChild<QAction*>("Initiale_m")->trigger();
-    QCOMPARE(f.prenom()->currentText(), QString("m"));
+    QCOMPARE(f.firstNameBox()->currentText(), QString("m"));
     QCOMPARE(ListItems(f.list()), QStringList{"DUPONT MARIE"});
-    QCOMPARE(f.state.PatientFolderName, QString("DUPONT m"));
+    QCOMPARE(f.state.target.folderName, QString("DUPONT m"));
   }
 
   void restartingTheName_data() {
@@ -120,12 +121,12 @@ private slots:
     QFETCH(QString, after);
     RoadFixture f;
     f.create();
-    f.nom()->setEditText(before);
-    f.prenom()->setEditText("MARIE");
+    f.surnameBox()->setEditText(before);
+    f.firstNameBox()->setEditText("MARIE");
     f.identity()->findChild<QToolButton*>("JvCaptionPanel1_Close")->click();
-    QCOMPARE(f.nom()->currentText(), after);
-    QCOMPARE(f.nom()->lineEdit()->cursorPosition(), int(after.size()));
-    QCOMPARE(f.prenom()->currentText(), QString());
+    QCOMPARE(f.surnameBox()->currentText(), after);
+    QCOMPARE(f.surnameBox()->lineEdit()->cursorPosition(), int(after.size()));
+    QCOMPARE(f.firstNameBox()->currentText(), QString());
   }
 
   void dateCharacters_data() {
@@ -147,11 +148,11 @@ private slots:
     QFETCH(QString, shown);
     RoadFixture f;
     f.create();
-    QCOMPARE(f.ddn()->fieldText(), QString("  /  /    "));
-    f.ddn()->setFocus();
-    f.ddn()->setCursorPosition(0);
-    QTest::keyClicks(f.ddn(), typed);
-    QCOMPARE(f.ddn()->fieldText(), shown);
+    QCOMPARE(f.birthDateField()->fieldText(), QString("  /  /    "));
+    f.birthDateField()->setFocus();
+    f.birthDateField()->setCursorPosition(0);
+    QTest::keyClicks(f.birthDateField(), typed);
+    QCOMPARE(f.birthDateField()->fieldText(), shown);
   }
 
   void leavingTheDateBuildsTheFolder_data() {
@@ -175,84 +176,84 @@ private slots:
     RoadFixture f;
     f.create();
     activate(f);
-    f.nom()->setEditText("DUPONT");
-    f.prenom()->setEditText("MARIE");
-    f.ddn()->setFocus();
-    f.ddn()->setFieldText(date);
-    f.nom()->setFocus();
-    QCOMPARE(f.state.PatientFolderName, name);
-    QCOMPARE(f.state.PatientFolder, f.data + "/" + name);
-    QCOMPARE(f.status, f.state.PatientFolder);
-    QCOMPARE(f.ddn()->fieldText(), field);
+    f.surnameBox()->setEditText("DUPONT");
+    f.firstNameBox()->setEditText("MARIE");
+    f.birthDateField()->setFocus();
+    f.birthDateField()->setFieldText(date);
+    f.surnameBox()->setFocus();
+    QCOMPARE(f.state.target.folderName, name);
+    QCOMPARE(f.state.target.folder, f.data + "/" + name);
+    QCOMPARE(f.status, f.state.target.folder);
+    QCOMPARE(f.birthDateField()->fieldText(), field);
   }
 
   void capturesFromTheText() {
     RoadFixture f;
     f.create();
-    f.state.DocExt = ".TXT";
+    f.state.document.extension = ".TXT";
     // Nothing selected: the three messages, fields unchanged.
-    f.nom()->setEditText("KEEP");
-    f.identity()->Get_NOM();
-    f.identity()->Get_PRENOM();
-    f.identity()->get_DDN();
+    f.surnameBox()->setEditText("KEEP");
+    f.identity()->captureSurname();
+    f.identity()->captureFirstName();
+    f.identity()->captureBirthDate();
     QCOMPARE(f.prompter.messages,
              (QStringList{"Sélectionnez d'abord dans le texte le NOM du Patient",
                           "Sélectionnez d'abord dans le texte le PRENOM du Patient",
                           "Sélectionnez d'abord dans le texte la Date de Naissance du Patient"}));
-    QCOMPARE(f.nom()->currentText(), QString("KEEP"));
+    QCOMPARE(f.surnameBox()->currentText(), QString("KEEP"));
 
     selectInRichText(f, " Durand ");
-    f.identity()->actionGet_NOM()->trigger();
-    QCOMPARE(f.nom()->currentText(), QString("Durand"));
-    f.identity()->Get_Le_NOM();
-    QCOMPARE(f.nom()->currentText(), QString("LE Durand"));
+    f.identity()->captureSurnameAction()->trigger();
+    QCOMPARE(f.surnameBox()->currentText(), QString("Durand"));
+    f.identity()->captureSurnameWithLe();
+    QCOMPARE(f.surnameBox()->currentText(), QString("LE Durand"));
     selectInRichText(f, "01-02-1985");
-    f.identity()->get_DDN();
-    QCOMPARE(f.ddn()->fieldText(), QString("01/02/1985"));
+    f.identity()->captureBirthDate();
+    QCOMPARE(f.birthDateField()->fieldText(), QString("01/02/1985"));
     selectInRichText(f, "03 04 1970");
-    f.identity()->get_DDN();
-    QCOMPARE(f.ddn()->fieldText(), QString("03/04/1970"));
+    f.identity()->captureBirthDate();
+    QCOMPARE(f.birthDateField()->fieldText(), QString("03/04/1970"));
 
     // F1 on a dropped PDF reads the clipboard.
-    f.state.DocExt = ".PDF";
+    f.state.document.extension = ".PDF";
     f.clipboard.text = QString();
-    f.identity()->Get_NOM();
+    f.identity()->captureSurname();
     QCOMPARE(f.prompter.messages.size(), 4);
     f.clipboard.text = "  Lefevre\r\n";
-    f.identity()->Get_NOM();
-    QCOMPARE(f.nom()->currentText(), QString("Lefevre"));
+    f.identity()->captureSurname();
+    QCOMPARE(f.surnameBox()->currentText(), QString("Lefevre"));
 
     // Double-click on the surname over a PDF: the clipboard, normalised, the
     // first name dropped, the reading switched back on.
     f.pdfVisible = true;
     f.identity()->switchAutomaticReading();
     QVERIFY(!f.identity()->timer()->isActive());
-    f.prenom()->setEditText("ANNE");
+    f.firstNameBox()->setEditText("ANNE");
     f.clipboard.text = "Mme Martin";
-    QTest::mouseDClick(f.nom()->lineEdit(), Qt::LeftButton);
-    QCOMPARE(f.nom()->currentText(), QString("Martin"));
-    QCOMPARE(f.prenom()->currentText(), QString());
+    QTest::mouseDClick(f.surnameBox()->lineEdit(), Qt::LeftButton);
+    QCOMPARE(f.surnameBox()->currentText(), QString("Martin"));
+    QCOMPARE(f.firstNameBox()->currentText(), QString());
     QVERIFY(f.identity()->timer()->isActive());
-    QVERIFY(!f.identity()->ledOn());
+    QVERIFY(!f.identity()->automaticReadingOn());
   }
 
   void restoreAndRaz() {
     RoadFixture f;
     f.create();
     f.identity()->restorePreviousIdentity(); // never prepared: both emptied
-    QCOMPARE(f.nom()->currentText(), QString());
-    f.nom()->setEditText("DUPONT");
-    f.prenom()->setEditText("MARIE");
-    f.state.DocPrefix = "ECHO";
-    f.whenDialogShown([](Tform_InputDLG& d) { d.reject(); });
-    f.column->filing()->CONSTRUIRE_FichierPatient();
-    f.identity()->RAZ();
-    QCOMPARE(f.nom()->currentText(), QString());
-    QCOMPARE(f.ddn()->fieldText(), QString("  /  /    "));
+    QCOMPARE(f.surnameBox()->currentText(), QString());
+    f.surnameBox()->setEditText("DUPONT");
+    f.firstNameBox()->setEditText("MARIE");
+    f.state.document.prefix = "ECHO";
+    f.whenDialogShown([](PrefixDialog& d) { d.reject(); });
+    f.column->filing()->askFileName();
+    f.identity()->clearIdentity();
+    QCOMPARE(f.surnameBox()->currentText(), QString());
+    QCOMPARE(f.birthDateField()->fieldText(), QString("  /  /    "));
     QCOMPARE(f.dialog->prefixText(), QString());
     f.identity()->findChild<QToolButton*>("JvCaptionPanel1_Restore")->click();
-    QCOMPARE(f.nom()->currentText(), QString("DUPONT"));
-    QCOMPARE(f.prenom()->currentText(), QString("MARIE"));
+    QCOMPARE(f.surnameBox()->currentText(), QString("DUPONT"));
+    QCOMPARE(f.firstNameBox()->currentText(), QString("MARIE"));
     f.identity()->findChild<QToolButton*>("JvCaptionPanel1_Help")->click();
     QCOMPARE(f.prompter.messages.last(),
              QString("Double Case = Recopie les données précédentes, Carré Lance la cr&éation"));
@@ -299,13 +300,13 @@ private slots:
     f.makeFolder("DUPONT MARIE 01-02-1985");
     f.create();
     f.identity()->setFirstNames({"MARIE"});
-    f.state.DocExt = docExt;
+    f.state.document.extension = docExt;
     f.viewerActive = active;
-    f.nom()->setEditText(surname);
+    f.surnameBox()->setEditText(surname);
     f.clipboard.text = copied;
-    f.identity()->Timer1Timer();
-    QCOMPARE(f.nom()->currentText(), nomAfter);
-    QCOMPARE(f.prenom()->currentText(), prenomAfter);
+    f.identity()->readClipboardTick();
+    QCOMPARE(f.surnameBox()->currentText(), nomAfter);
+    QCOMPARE(f.firstNameBox()->currentText(), prenomAfter);
     QCOMPARE(f.clipboard.clears, cleared ? 1 : 0);
     QCOMPARE(f.clipboard.reads, docExt.isEmpty() ? 0 : 1);
     if (nomAfter == "Dupont" && prenomAfter == "MARIE")
@@ -315,30 +316,31 @@ private slots:
   void clipboardErrorsDoNotPileUp() {
     RoadFixture f;
     f.create();
-    f.state.DocExt = ".PDF";
+    f.state.document.extension = ".PDF";
     f.clipboard.error = "propriétaire muet";
     // The error box is modal; ticks arriving while it is up start no read.
     f.prompter.messages.clear();
-    QTimer::singleShot(0, [&] { f.identity()->Timer1Timer(); });
-    f.identity()->Timer1Timer();
-    QCOMPARE(f.prompter.messages, QStringList{"ERR:TFrm_VISUDOC.Timer1Timer =>propriétaire muet"});
+    QTimer::singleShot(0, [&] { f.identity()->readClipboardTick(); });
+    f.identity()->readClipboardTick();
+    QCOMPARE(f.prompter.messages,
+             QStringList{"Lecture du presse-papiers impossible : propriétaire muet"});
     QVERIFY(f.identity()->timer()->isActive());
 
     // Escape in the viewer: light off, timer stopped, name entry restarted.
-    f.nom()->setEditText("DUPONT");
+    f.surnameBox()->setEditText("DUPONT");
     f.identity()->stopAutomaticReading();
-    QVERIFY(!f.identity()->ledOn());
+    QVERIFY(!f.identity()->automaticReadingOn());
     QVERIFY(!f.identity()->timer()->isActive());
-    QCOMPARE(f.nom()->currentText(), QString("D"));
+    QCOMPARE(f.surnameBox()->currentText(), QString("D"));
     f.identity()->findChild<QToolButton*>("JvLED1")->click();
-    QVERIFY(f.identity()->ledOn());
+    QVERIFY(f.identity()->automaticReadingOn());
     QVERIFY(f.identity()->timer()->isActive());
   }
 
   void tabOrder() {
     RoadFixture f;
     f.create();
-    QWidget* w = f.nom();
+    QWidget* w = f.surnameBox();
     QStringList order;
     for (int i = 0; i < 5; ++i) {
       w = w->nextInFocusChain();
@@ -351,5 +353,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestIdentityPanel)
+QUORVANE_TEST_MAIN(TestIdentityPanel)
 #include "test_identity_panel.moc"

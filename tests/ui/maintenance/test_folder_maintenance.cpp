@@ -3,14 +3,16 @@
 #include "core/patients/merge_plan.h"
 #include "core/text/text_rules.h"
 #include "platform/shell/trash_linux.h"
+#include "recording_platform.h"
 #include "scripted_prompter.h"
 #include "test_files.h"
 #include "ui/app_context.h"
 #include "ui/maintenance/console_sink.h"
 #include "ui/maintenance/folder_list_menu.h"
 #include "ui/maintenance/folder_merge.h"
-#include "ui/maintenance/ut_drag.h"
+#include "ui/maintenance/merge_drop_bar.h"
 
+#include "test_main.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -22,27 +24,12 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-// The desktop as the maintenance uses it: folder windows recorded, the trash
-// the real freedesktop one (under the runner's XDG_DATA_HOME).
-class TrashShell final : public ShellServices {
-public:
-  void ShellOpen(const QString& target, const QString&, const QString&) override {
-    opened << target;
-  }
-  void ShellFind(const QString&) override {}
-  Result DeleteToRecycleBin(const QString& path) override {
-    trashed << path;
-    return FreedesktopTrash().moveToTrash(path);
-  }
-  Result OpenScannerProgram(const QString&) override { return Result::success(); }
-  QStringList opened, trashed;
-};
 
 // The console strip as a record of what it was told, in order.
 class RecordingConsole final : public ConsoleSink {
@@ -83,11 +70,11 @@ class TestFolderMaintenance : public QObject {
 
   std::unique_ptr<QTemporaryDir> m_root;
   QString m_data;
-  GlobalState m_state;
+  AppState m_state;
   ScriptedPrompter m_prompter;
   SystemClock m_clock;
   PlatformServices m_platform;
-  TrashShell* m_shell = nullptr;
+  RecordingShellServices* m_shell = nullptr;
   std::unique_ptr<AppContext> m_context;
   std::unique_ptr<QListWidget> m_list;
   RecordingConsole m_console;
@@ -108,7 +95,9 @@ class TestFolderMaintenance : public QObject {
   }
 
   // The patient folders the searches see.
-  QStringList indexed() { return m_context->folders().search(m_data, QStringLiteral("*")).names(); }
+  QStringList indexed() {
+    return m_context->patientFolders().search(m_data, QStringLiteral("*")).names();
+  }
 
   QPoint centreOf(int row) const { return m_list->visualItemRect(m_list->item(row)).center(); }
   QPoint belowLast() const {
@@ -175,16 +164,17 @@ private slots:
     // A trash of this test's own, on the same disk as the data folder.
     m_savedDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->filePath(QStringLiteral("xdg data"))));
-    m_state = GlobalState();
-    m_state.DOS_DATA = m_data;
+    m_state = AppState();
+    m_state.folders.data = m_data;
     m_prompter = ScriptedPrompter();
-    auto shell = std::make_unique<TrashShell>();
+    auto shell = std::make_unique<RecordingShellServices>();
+    shell->useRealTrash();
     m_shell = shell.get();
     m_platform.shell = std::move(shell);
     m_context.reset(new AppContext{m_state, m_prompter, m_clock, m_platform});
     // The folder index learns of our own changes only, so that what it
     // shows after a removal comes from the removal itself.
-    m_context->folderIndex = std::make_shared<FolderNameIndex>(
+    m_context->patientFolderIndex = std::make_shared<FolderNameIndex>(
         std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
     m_list = std::make_unique<QListWidget>();
     m_list->setObjectName(QStringLiteral("ListBox1"));
@@ -231,16 +221,16 @@ private slots:
     QCOMPARE(explore->property("category").toString(), QStringLiteral("DOSSIERS"));
   }
 
-  // A right press on C while A is current: A stays current, PatientFolder
+  // A right press on C while A is current: A stays current, target.folder
   // names A, and "Supprimer le dossier" asks about A.
   void rightPressKeepsTheCurrentEntry() {
     for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
       QVERIFY(QDir().mkpath(folder(name)));
     refill();
-    m_state.PatientFolder = QStringLiteral("/ailleurs");
+    m_state.target.folder = QStringLiteral("/ailleurs");
     QTest::mousePress(m_list->viewport(), Qt::RightButton, {}, centreOf(2));
     QCOMPARE(m_list->currentRow(), 0);
-    QCOMPARE(m_state.PatientFolder, folder(QStringLiteral("A")));
+    QCOMPARE(m_state.target.folder, folder(QStringLiteral("A")));
     QTRY_VERIFY(m_menu->popup()->isVisible());
     QTest::mouseRelease(m_list->viewport(), Qt::RightButton, {}, centreOf(2));
     QCOMPARE(m_list->currentRow(), 0);
@@ -260,21 +250,21 @@ private slots:
     QVERIFY(QDir().mkpath(folder(QStringLiteral("DURAND ANNE"))));
     refill();
     m_list->setCurrentRow(1);
-    m_menu->DOSSIER_PATIENT_EXPLORE();
-    QCOMPARE(m_shell->opened, QStringList{folder(QStringLiteral("DURAND ANNE"))});
-    QCOMPARE(m_state.PatientFolder, folder(QStringLiteral("DURAND ANNE")));
+    m_menu->openPointedFolder();
+    QCOMPARE(m_shell->opens, QStringList{folder(QStringLiteral("DURAND ANNE"))});
+    QCOMPARE(m_state.target.folder, folder(QStringLiteral("DURAND ANNE")));
 
     QVERIFY(QDir(folder(QStringLiteral("DURAND ANNE"))).removeRecursively());
-    m_menu->DOSSIER_PATIENT_EXPLORE();
-    QCOMPARE(m_shell->opened.size(), 1);
+    m_menu->openPointedFolder();
+    QCOMPARE(m_shell->opens.size(), 1);
     QCOMPARE(m_prompter.messages,
              QStringList{QStringLiteral("Le dossier ") + folder(QStringLiteral("DURAND ANNE")) +
                          QStringLiteral(" n'existe pas")});
 
     m_list->clear();
-    m_menu->DOSSIER_PATIENT_EXPLORE();
+    m_menu->openPointedFolder();
     QCOMPARE(m_prompter.messages.size(), 1);
-    QCOMPARE(m_shell->opened.size(), 1);
+    QCOMPARE(m_shell->opens.size(), 1);
   }
 
   void deleteGoesToTheTrashOnOkOnly_data() {
@@ -288,9 +278,9 @@ private slots:
     WriteFile(folder(name + QStringLiteral("/lettre.pdf")), "lettre");
     refill();
     QCOMPARE(indexed(), QStringList{name});
-    m_state.PatientFolder = folder(name);
+    m_state.target.folder = folder(name);
     m_prompter.confirmAnswers.enqueue(answer);
-    m_menu->DossierPatient_SUPPRIMER();
+    m_menu->deletePointedFolder();
     QCOMPARE(indexed().isEmpty(), answer);
     QCOMPARE(m_prompter.confirmations,
              QStringList{QStringLiteral("Supprimer le dossier => ") + folder(name) + " ?"});
@@ -314,9 +304,9 @@ private slots:
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->filePath(QStringLiteral("not a folder/d"))));
     WriteFile(folder(QStringLiteral("DURAND ANNE/lettre.pdf")), "lettre");
-    m_state.PatientFolder = folder(QStringLiteral("DURAND ANNE"));
+    m_state.target.folder = folder(QStringLiteral("DURAND ANNE"));
     m_prompter.confirmAnswers.enqueue(true);
-    m_menu->DossierPatient_SUPPRIMER();
+    m_menu->deletePointedFolder();
     qputenv("XDG_DATA_HOME", saved);
     QVERIFY(QFileInfo::exists(folder(QStringLiteral("DURAND ANNE/lettre.pdf"))));
     QCOMPARE(m_prompter.errors.size(), 1);
@@ -324,7 +314,7 @@ private slots:
              qPrintable(m_prompter.errors.first()));
   }
 
-  // A PatientFolder that is not a patient folder is never sent anywhere.
+  // A target.folder that is not a patient folder is never sent anywhere.
   void deleteRefusesWhatIsNoPatientFolder_data() {
     QTest::addColumn<QString>("value");
     QTest::newRow("empty") << QString();
@@ -335,11 +325,11 @@ private slots:
   void deleteRefusesWhatIsNoPatientFolder() {
     QFETCH(QString, value);
     WriteFile(folder(QStringLiteral("DURAND ANNE/lettre.pdf")), "lettre");
-    m_state.PatientFolder = value.isEmpty() ? value : m_data + value;
-    m_menu->DossierPatient_SUPPRIMER();
+    m_state.target.folder = value.isEmpty() ? value : m_data + value;
+    m_menu->deletePointedFolder();
     QVERIFY(m_prompter.confirmations.isEmpty());
     QCOMPARE(m_prompter.messages.size(), 1);
-    QVERIFY(m_shell->trashed.isEmpty());
+    QVERIFY(m_shell->deletions.isEmpty());
     QVERIFY(QFileInfo::exists(folder(QStringLiteral("DURAND ANNE/lettre.pdf"))));
   }
 
@@ -409,7 +399,7 @@ private slots:
              QStringList{QStringLiteral("Vous devez placer la barre \"SOUS\" le premier Nom")});
     QVERIFY(m_prompter.confirmations.isEmpty());
     QVERIFY(QFileInfo::exists(folder(QStringLiteral("B/_INDEX.INI"))));
-    QVERIFY(m_shell->trashed.isEmpty());
+    QVERIFY(m_shell->deletions.isEmpty());
   }
 
   // B dragged onto D: everything of B lands in C, C keeps its index, B's
@@ -453,7 +443,7 @@ private slots:
     QCOMPARE(ReadFile(folder(QStringLiteral("C/échos/2024/écho.jpg"))), QByteArray("jpeg"));
     QCOMPARE(ReadFile(folder(QStringLiteral("C/_INDEX.INI"))), QByteArray("[C]\r\n"));
 
-    QCOMPARE(m_shell->trashed,
+    QCOMPARE(m_shell->deletions,
              (QStringList{folder(QStringLiteral("B/_INDEX.INI")), folder(QStringLiteral("B"))}));
     QCOMPARE(ReadFile(TrashedItem(QStringLiteral("_INDEX.INI"))), QByteArray("[B]\r\n"));
     QVERIFY(QFileInfo::exists(TrashNote(QStringLiteral("_INDEX.INI"))));
@@ -495,7 +485,7 @@ private slots:
     QCOMPARE(QFileInfo::exists(folder(QStringLiteral("B/_INDEX.INI"))), !firstAnswer);
     QCOMPARE(ReadFile(folder(QStringLiteral("C/_INDEX.INI"))), QByteArray("[C]\r\n"));
     QCOMPARE(QFileInfo::exists(folder(QStringLiteral("C/lettre.pdf"))), firstAnswer);
-    QCOMPARE(m_shell->trashed.size(), firstAnswer ? 1 : 0);
+    QCOMPARE(m_shell->deletions.size(), firstAnswer ? 1 : 0);
     QVERIFY(m_console.events.isEmpty() != firstAnswer);
     QCOMPARE(m_console.shown, false);
     QCOMPARE(m_refreshes, 0);
@@ -511,7 +501,7 @@ private slots:
              qPrintable(m_prompter.messages.first()));
     QVERIFY(m_prompter.confirmations.isEmpty());
     QVERIFY(QFileInfo::exists(folder(QStringLiteral("B/_INDEX.INI"))));
-    QVERIFY(m_shell->trashed.isEmpty());
+    QVERIFY(m_shell->deletions.isEmpty());
     QVERIFY(m_console.events.isEmpty());
   }
 
@@ -557,7 +547,7 @@ private slots:
     if (program == QStringLiteral("cp")) // cp's own complaint, no longer on screen
       QVERIFY2(error.contains(QStringLiteral("same.txt")), qPrintable(error));
     QVERIFY(QFileInfo::exists(folder(QStringLiteral("B/lettre.pdf"))));
-    QCOMPARE(m_shell->trashed, QStringList{folder(QStringLiteral("B/_INDEX.INI"))});
+    QCOMPARE(m_shell->deletions, QStringList{folder(QStringLiteral("B/_INDEX.INI"))});
     QCOMPARE(m_console.events.last(), QStringLiteral("hide"));
     QCOMPARE(m_refreshes, 0);
     QVERIFY(!m_merge->isMerging());
@@ -594,5 +584,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestFolderMaintenance)
+QUORVANE_TEST_MAIN(TestFolderMaintenance)
 #include "test_folder_maintenance.moc"

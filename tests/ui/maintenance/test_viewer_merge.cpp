@@ -1,14 +1,16 @@
 #include "core/clock/clock.h"
 #include "core/patients/folder_name_index.h"
 #include "platform/shell/trash_linux.h"
+#include "recording_platform.h"
 #include "scripted_prompter.h"
 #include "test_files.h"
 #include "ui/app_context.h"
 #include "ui/filing/viewer_left_column.h"
 #include "ui/maintenance/folder_merge.h"
-#include "ui/prefix/tform_inputdlg.h"
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/prefix/prefix_dialog.h"
+#include "ui/viewer/viewer_window.h"
 
+#include "test_main.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -20,28 +22,10 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-// Folder windows recorded; the trash the real one of the runner's
-// XDG_DATA_HOME.
-class TrashShell final : public ShellServices {
-public:
-  void ShellOpen(const QString& target, const QString&, const QString&) override {
-    opened << target;
-  }
-  void ShellFind(const QString&) override {}
-  Result DeleteToRecycleBin(const QString& path) override {
-    return FreedesktopTrash().moveToTrash(path);
-  }
-  Result OpenScannerProgram(const QString&) override { return Result::success(); }
-  QStringList opened;
-};
-
-} // namespace
 
 // The maintenance as the program wires it: the viewer window on an X server,
 // its left column, ListBox1 in JvCaptionPanel3 and the console strip Memo1.
@@ -51,29 +35,30 @@ class TestViewerMerge : public QObject {
 private slots:
   void mergeTwoFoldersInTheViewer() {
     QTemporaryDir root;
-    GlobalState state;
-    state.DOS_DATA = root.filePath(QStringLiteral("DATA"));
-    state.DOS_CONF = root.filePath(QStringLiteral("CONF"));
-    state.IniFile = root.filePath(QStringLiteral("user.ini"));
-    QDir().mkpath(state.DOS_CONF);
-    const QString dupond = state.DOS_DATA + QStringLiteral("/DUPOND MARIE 01-02-1985");
-    const QString dupont = state.DOS_DATA + QStringLiteral("/DUPONT MARIE 01-02-1985");
+    AppState state;
+    state.folders.data = root.filePath(QStringLiteral("DATA"));
+    state.folders.conf = root.filePath(QStringLiteral("CONF"));
+    state.folders.settingsFile = root.filePath(QStringLiteral("user.ini"));
+    QDir().mkpath(state.folders.conf);
+    const QString dupond = state.folders.data + QStringLiteral("/DUPOND MARIE 01-02-1985");
+    const QString dupont = state.folders.data + QStringLiteral("/DUPONT MARIE 01-02-1985");
     WriteFile(dupond + QStringLiteral("/2019 écho.pdf"), "echo");
     WriteFile(dupond + QStringLiteral("/courriers/lettre.rtf"), "{\\rtf1 lettre}");
     WriteFile(dupond + QStringLiteral("/_INDEX.INI"), "[IDENTITE]\r\nNOM=DUPOND\r\n");
     WriteFile(dupont + QStringLiteral("/_INDEX.INI"), "[IDENTITE]\r\nNOM=DUPONT\r\n");
-    QDir().mkpath(state.DOS_DATA + QStringLiteral("/DURAND PAUL"));
+    QDir().mkpath(state.folders.data + QStringLiteral("/DURAND PAUL"));
 
     ScriptedPrompter prompter;
     ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
     PlatformServices platform;
-    auto shell = std::make_unique<TrashShell>();
-    TrashShell* shellSeen = shell.get();
+    auto shell = std::make_unique<RecordingShellServices>();
+    shell->useRealTrash();
+    RecordingShellServices* shellSeen = shell.get();
     platform.shell = std::move(shell);
     AppContext context{state, prompter, clock, platform};
-    auto viewer = std::make_unique<TFrm_VISUDOC>(context);
+    auto viewer = std::make_unique<ViewerWindow>(context);
     context.viewer = viewer.get();
-    auto dialog = std::make_unique<Tform_InputDLG>(context);
+    auto dialog = std::make_unique<PrefixDialog>(context);
     context.prefixDialog = dialog.get();
     InstallLeftColumn(*viewer, context);
     viewer->show();
@@ -91,14 +76,14 @@ private slots:
     QCOMPARE(list->count(), 2);
     list->setCurrentRow(0);
 
-    // The menu on a right press: PatientFolder from the current entry.
+    // The menu on a right press: target.folder from the current entry.
     const QPoint second = list->visualItemRect(list->item(1)).center();
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, second);
     auto* popup = list->findChild<QMenu*>(QStringLiteral("Popup_ListBox1"));
     QVERIFY(popup);
     QTRY_VERIFY(popup->isVisible());
     QCOMPARE(list->currentRow(), 0);
-    QCOMPARE(state.PatientFolder, dupond);
+    QCOMPARE(state.target.folder, dupond);
     popup->close();
 
     // DUPOND dragged with the bar under DUPONT (below the last entry).
@@ -135,7 +120,7 @@ private slots:
     // The list was searched again: only the target is left.
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("DUPONT MARIE 01-02-1985"));
-    QVERIFY(shellSeen->opened.isEmpty());
+    QVERIFY(shellSeen->opens.isEmpty());
     QVERIFY(prompter.unexpected.isEmpty());
 
     viewer.reset();
@@ -146,22 +131,22 @@ private slots:
   // made shows though nothing told the program of it.
   void refreshReadsTheFolderAgain() {
     QTemporaryDir root;
-    GlobalState state;
-    state.DOS_DATA = root.filePath(QStringLiteral("DATA"));
-    state.DOS_CONF = root.filePath(QStringLiteral("CONF"));
-    state.IniFile = root.filePath(QStringLiteral("user.ini"));
-    QDir().mkpath(state.DOS_CONF);
-    QDir().mkpath(state.DOS_DATA + QStringLiteral("/DUPONT MARIE"));
+    AppState state;
+    state.folders.data = root.filePath(QStringLiteral("DATA"));
+    state.folders.conf = root.filePath(QStringLiteral("CONF"));
+    state.folders.settingsFile = root.filePath(QStringLiteral("user.ini"));
+    QDir().mkpath(state.folders.conf);
+    QDir().mkpath(state.folders.data + QStringLiteral("/DUPONT MARIE"));
     ScriptedPrompter prompter;
     ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
     PlatformServices platform;
-    platform.shell = std::make_unique<TrashShell>();
+    platform.shell = std::make_unique<RecordingShellServices>();
     AppContext context{state, prompter, clock, platform};
-    context.folderIndex = std::make_shared<FolderNameIndex>(std::make_shared<FolderSource>(),
-                                                            FolderIndexOptions::OwnChangesOnly());
-    auto viewer = std::make_unique<TFrm_VISUDOC>(context);
+    context.patientFolderIndex = std::make_shared<FolderNameIndex>(
+        std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
+    auto viewer = std::make_unique<ViewerWindow>(context);
     context.viewer = viewer.get();
-    auto dialog = std::make_unique<Tform_InputDLG>(context);
+    auto dialog = std::make_unique<PrefixDialog>(context);
     context.prefixDialog = dialog.get();
     InstallLeftColumn(*viewer, context);
     viewer->show();
@@ -174,7 +159,7 @@ private slots:
     nom->setFocus();
     QTest::keyClicks(nom, QStringLiteral("DUP"));
     QCOMPARE(list->count(), 1);
-    QVERIFY(QDir().mkpath(state.DOS_DATA + QStringLiteral("/DUPRE ZOE")));
+    QVERIFY(QDir().mkpath(state.folders.data + QStringLiteral("/DUPRE ZOE")));
     refresh->trigger();
     QTRY_COMPARE(list->count(), 2);
     QCOMPARE(list->item(1)->text(), QStringLiteral("DUPRE ZOE"));
@@ -185,5 +170,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestViewerMerge)
+QUORVANE_TEST_MAIN(TestViewerMerge)
 #include "test_viewer_merge.moc"

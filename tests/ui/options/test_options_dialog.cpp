@@ -1,35 +1,39 @@
 #include "core/clock/clock.h"
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 #include "recording_platform.h"
 #include "scripted_prompter.h"
 #include "ui/app_context.h"
-#include "ui/drop/tform1.h"
-#include "ui/options/tfrm_options.h"
+#include "ui/drop/drop_window.h"
+#include "ui/options/options_dialog.h"
 #include "ui/tray/tray_icon.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
 #include <QTest>
 
 namespace {
 struct Fixture {
   Fixture() : clock(QDateTime::currentDateTime()), tray(TrayIcon::Availability::Unavailable) {
-    context.dropWindow = new TForm1(context, tray);
+    context.dropWindow = new DropWindow(context, tray);
     // Fresh settings on disk with a root whose folders all exist.
     QFile::remove(UserIniPath());
     QDir().mkpath(QDir::homePath() + "/ROOT/CONF");
-    ready = context.dropWindow->INI_GET().ok() && context.dropWindow->INI_SAVE().ok();
-    context.options = new Tfrm_OPTIONS(context);
-    context.options->FormCreate();
+    ready = context.dropWindow->loadConfiguration().ok() &&
+            context.dropWindow->saveConfiguration().ok();
+    context.options = new OptionsDialog(context);
+    context.options->loadRootFolder();
   }
   ~Fixture() {
     delete context.options;
     delete context.dropWindow;
   }
-  Tfrm_OPTIONS& dialog() { return *context.options; }
+  OptionsDialog& dialog() { return *context.options; }
   template <class T> T* child(const char* name) {
     return context.options->findChild<T*>(QLatin1String(name));
   }
@@ -40,7 +44,7 @@ struct Fixture {
     return out;
   }
 
-  GlobalState state;
+  AppState state;
   ScriptedPrompter prompter;
   ManualClock clock;
   RecordingPlatform platform = MakeRecordingPlatform();
@@ -63,20 +67,20 @@ private slots:
 };
 
 void TestOptionsDialog::rowsBeforeTheFirstFill() {
-  GlobalState state;
+  AppState state;
   ScriptedPrompter prompter;
   ManualClock clock(QDateTime::currentDateTime());
   RecordingPlatform platform = MakeRecordingPlatform();
   AppContext context{state, prompter, clock, platform.services};
-  Tfrm_OPTIONS dialog(context);
-  dialog.FormCreate(); // empty root: nothing changes
+  OptionsDialog dialog(context);
+  dialog.loadRootFolder(); // empty root: nothing changes
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Options de configuration"));
   QStringList rows;
   for (int r = 0; r < 5; ++r)
     rows << dialog.rowKey(r) + '=' + dialog.rowValue(r);
   QCOMPARE(rows, QStringList({"Application=", "INI=", QString::fromUtf8("Données=DATA"),
                               "Configuration=CONF", "Aide=Help"}));
-  QVERIFY(state.DOS_DATA.isEmpty());
+  QVERIFY(state.folders.data.isEmpty());
 }
 
 void TestOptionsDialog::creationDerivesTheFolders() {
@@ -84,11 +88,12 @@ void TestOptionsDialog::creationDerivesTheFolders() {
   QVERIFY(f.ready);
   const QString root = QDir::homePath() + "/ROOT";
   QCOMPARE(f.child<QLineEdit>("JvDirectoryEdit1")->text(), root);
-  QCOMPARE(f.rows(), QStringList({"Application=" + f.state.AppDir, "Fichier INI=" + f.state.IniFile,
+  QCOMPARE(f.rows(), QStringList({"Application=" + f.state.folders.appFolder,
+                                  "Fichier INI=" + f.state.folders.settingsFile,
                                   QString::fromUtf8("Dossier des Données=") + root + "/data",
                                   "Dossier de Configuration=" + root + "/conf",
                                   "Dossier Aide=" + root + "/help"}));
-  QCOMPARE(f.state.DOS_CONF, root + "/conf");
+  QCOMPARE(f.state.folders.conf, root + "/conf");
 }
 
 void TestOptionsDialog::rowsFollowEachKeystroke() {
@@ -99,7 +104,7 @@ void TestOptionsDialog::rowsFollowEachKeystroke() {
   QTest::keyClicks(field, "/srv/cab");
   QCOMPARE(f.dialog().rowValue(2), QStringLiteral("/srv/cab/data"));
   QTest::keyClicks(field, "inet/");
-  QCOMPARE(f.state.DOS_ROOT, QStringLiteral("/srv/cabinet/"));
+  QCOMPARE(f.state.folders.root, QStringLiteral("/srv/cabinet/"));
   // A trailing separator doubles, as typed.
   QCOMPARE(f.dialog().rowValue(2), QStringLiteral("/srv/cabinet//data"));
   QCOMPARE(f.dialog().rowValue(3), QStringLiteral("/srv/cabinet//conf"));
@@ -112,12 +117,11 @@ void TestOptionsDialog::selectOpenAndDoubleClick() {
   QVERIFY(f.ready);
   auto* list = f.child<QTableWidget>("ValueListEditor1");
   list->setCurrentCell(1, 1);
-  QCOMPARE(f.child<QLineEdit>("Edit_PATH")->text(), f.state.IniFile);
+  QCOMPARE(f.child<QLineEdit>("Edit_PATH")->text(), f.state.folders.settingsFile);
   f.child<QPushButton>("BitBtn2")->click();
-  QCOMPARE(f.platform.shell->opens,
-           QList<RecordingShellServices::Open>({{f.state.IniFile, QString(), QString()}}));
+  QCOMPARE(f.platform.shell->opens, QStringList{f.state.folders.settingsFile});
   emit list->cellDoubleClicked(1, 1);
-  QCOMPARE(f.prompter.messages, QStringList({f.state.IniFile}));
+  QCOMPARE(f.prompter.messages, QStringList({f.state.folders.settingsFile}));
 }
 
 void TestOptionsDialog::applyThenCloseKeepsTheNewRoot() {
@@ -132,12 +136,12 @@ void TestOptionsDialog::applyThenCloseKeepsTheNewRoot() {
   f.child<QPushButton>("BitBtn3")->click();
   QCOMPARE(reloads, 1);
   QVERIFY(f.dialog().isVisible()); // Apply leaves the dialog open
-  QCOMPARE(IniReadString("DOSSIERS", "ROOT", QString(), f.state.IniFile), root);
+  QCOMPARE(IniReadString("DOSSIERS", "ROOT", QString(), f.state.folders.settingsFile), root);
   f.child<QPushButton>("BitBtn1")->click();
   QVERIFY(!f.dialog().isVisible());
   // Closing loads the settings: the root and its three folders now exist.
   QVERIFY2(f.prompter.errors.isEmpty(), qPrintable(f.prompter.errors.join('\n')));
-  QCOMPARE(f.state.DOS_DATA, root + "/data");
+  QCOMPARE(f.state.folders.data, root + "/data");
   for (const char* sub : {"/data", "/conf", "/help"})
     QVERIFY(QFileInfo(root + sub).isDir());
 }
@@ -145,14 +149,14 @@ void TestOptionsDialog::applyThenCloseKeepsTheNewRoot() {
 void TestOptionsDialog::closeWithoutApplyRestoresTheSavedFolders() {
   Fixture f;
   QVERIFY(f.ready);
-  const QString saved = IniReadString("DOSSIERS", "DATA", QString(), f.state.IniFile);
+  const QString saved = IniReadString("DOSSIERS", "DATA", QString(), f.state.folders.settingsFile);
   QCOMPARE(saved, QDir::homePath() + "/ROOT/DATA");
   f.dialog().show();
   f.child<QLineEdit>("JvDirectoryEdit1")->setText("/srv/ailleurs");
-  QCOMPARE(f.state.DOS_DATA, QStringLiteral("/srv/ailleurs/data"));
+  QCOMPARE(f.state.folders.data, QStringLiteral("/srv/ailleurs/data"));
   f.dialog().close();
-  QCOMPARE(f.state.DOS_DATA, saved);
-  QCOMPARE(f.state.DOS_ROOT, QDir::homePath() + "/ROOT");
+  QCOMPARE(f.state.folders.data, saved);
+  QCOMPARE(f.state.folders.root, QDir::homePath() + "/ROOT");
   // The list keeps what it showed until the field changes again.
   QCOMPARE(f.dialog().rowValue(2), QStringLiteral("/srv/ailleurs/data"));
 }
@@ -161,7 +165,7 @@ void TestOptionsDialog::failedApplyShowsTheError() {
   Fixture f;
   QVERIFY(f.ready);
   QTemporaryDir dir;
-  f.state.IniFile = dir.filePath("missing/q.INI");
+  f.state.folders.settingsFile = dir.filePath("missing/q.INI");
   int reloads = 0;
   f.dialog().setAfterApply([&] { ++reloads; });
   f.child<QPushButton>("BitBtn3")->click();
@@ -170,5 +174,5 @@ void TestOptionsDialog::failedApplyShowsTheError() {
   QCOMPARE(reloads, 0);
 }
 
-QTEST_MAIN(TestOptionsDialog)
+QUORVANE_TEST_MAIN(TestOptionsDialog)
 #include "test_options_dialog.moc"

@@ -1,7 +1,9 @@
 #include "../filing/road_fixture.h"
+#include "test_main.h"
 
-#include "core/ini/ut_ini.h"
 #include "core/lists/list_files.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 #include "ui/prefix/choice_box.h"
 #include "ui/widgets/sorted_lists.h"
 
@@ -34,13 +36,13 @@ private slots:
     writeLines(f.conf + "/DOCTEURS.TXT", "dr b\r\nDr A\nDR C\r\n");
     writeLines(f.conf + "/liste_1.txt", "ECHO\r\nbilan\r\n"); // any case of the name
     writeLines(f.conf + "/Liste_Prefixes.txt", "ZED\r\nalpha\r\n");
-    QVERIFY(IniWriteString("TITRES", "0", "Correspondants"));
-    QVERIFY(IniWriteString("TITRES", "3", ""));
+    QVERIFY(IniWriteString("TITRES", "0", "Correspondants", DefaultIniPath()));
+    QVERIFY(IniWriteString("TITRES", "3", "", DefaultIniPath()));
     f.create();
-    Tform_InputDLG& d = *f.dialog;
+    PrefixDialog& d = *f.dialog;
     QCOMPARE(d.choiceList(0)->items(), (QStringList{"Dr A", "dr b", "DR C"}));
     QCOMPARE(d.choiceList(1)->items(), (QStringList{"bilan", "ECHO"}));
-    QCOMPARE(ComboItems(d.prefixe()), (QStringList{"alpha", "ZED"}));
+    QCOMPARE(ComboItems(d.prefixBox()), (QStringList{"alpha", "ZED"}));
     QCOMPARE(d.listTitle(0), QString("Correspondants"));
     QCOMPARE(d.listTitle(1), QString("Gynéco"));
     QCOMPARE(d.listTitle(2), QString("Obstétrique"));
@@ -67,16 +69,16 @@ private slots:
     QFETCH(bool, byEscape);
     RoadFixture f;
     f.create();
-    f.state.DocPrefix = "ECHO";
-    f.state.DocName = "SCAN";
-    f.state.DocExt = ".PDF";
+    f.state.document.prefix = "ECHO";
+    f.state.document.name = "SCAN";
+    f.state.document.extension = ".PDF";
     bool openAfterFirst = false;
     QString prefixAfterFirst = "<unset>";
-    f.whenDialogShown([&](Tform_InputDLG& d) {
+    f.whenDialogShown([&](PrefixDialog& d) {
       QCOMPARE(d.prefixText(), QString("ECHO"));
       auto press = [&] {
         if (byEscape)
-          QTest::keyClick(d.prefixe()->lineEdit(), Qt::Key_Escape);
+          QTest::keyClick(d.prefixBox()->lineEdit(), Qt::Key_Escape);
         else
           d.findChild<QPushButton*>("btn_RAZ")->click();
       };
@@ -85,20 +87,20 @@ private slots:
       prefixAfterFirst = d.prefixText();
       press();
     });
-    f.column->filing()->CONSTRUIRE_FichierPatient();
+    f.column->filing()->askFileName();
     QVERIFY(!f.dialogNeverShown);
     QVERIFY(openAfterFirst);
     QCOMPARE(prefixAfterFirst, QString());
     QVERIFY(!f.leftOpen);
-    QCOMPARE(f.state.DocPrefix, QString());
-    QVERIFY(!f.state.FilingConfirmed);
+    QCOMPARE(f.state.document.prefix, QString());
+    QVERIFY(!f.state.document.filingConfirmed);
     QVERIFY(f.prompter.inputs.isEmpty());
   }
 
   void leavingAChoiceList() {
     RoadFixture f;
     f.create();
-    Tform_InputDLG& d = *f.dialog;
+    PrefixDialog& d = *f.dialog;
     d.show();
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -125,7 +127,7 @@ private slots:
     writeLines(f.conf + "/LISTE_2.TXT", "ECHO T1\r\nAMNIO\r\n");
     writeLines(f.conf + "/DOCTEURS.TXT", "DR A\r\n");
     f.create();
-    Tform_InputDLG& d = *f.dialog;
+    PrefixDialog& d = *f.dialog;
     d.show();
     QListWidget* list2 = d.choiceList(1 + 1)->list();
     QTest::mouseClick(list2->viewport(), Qt::LeftButton, {},
@@ -133,12 +135,12 @@ private slots:
     QCOMPARE(d.prefixText(), QString("ECHO T1"));
 
     // The doctors' list first keeps the current prefix in the prefix box's list.
-    f.state.DocPrefix = "BILAN";
+    f.state.document.prefix = "BILAN";
     QListWidget* doctors = d.choiceList(0)->list();
     QTest::mouseClick(doctors->viewport(), Qt::LeftButton, {},
                       doctors->visualItemRect(doctors->item(0)).center());
     QCOMPARE(d.prefixText(), QString("DR A"));
-    QCOMPARE(ComboItems(d.prefixe()), QStringList{"BILAN"});
+    QCOMPARE(ComboItems(d.prefixBox()), QStringList{"BILAN"});
 
     // A click on the name row itself empties the prefix.
     QWidget* row = d.findChild<QWidget*>("JvCaptionPanel1");
@@ -150,31 +152,31 @@ private slots:
   void leavingThePrefix() {
     RoadFixture f;
     f.create();
-    Tform_InputDLG& d = *f.dialog;
+    PrefixDialog& d = *f.dialog;
     d.show();
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     auto leaveWith = [&](const QString& text) {
-      d.prefixe()->lineEdit()->setFocus();
-      d.prefixe()->setEditText(text);
+      d.prefixBox()->lineEdit()->setFocus();
+      d.prefixBox()->setEditText(text);
       d.fileName()->setFocus();
     };
     leaveWith("ECHO");
-    QCOMPARE(ListItems(d.liste4()), QStringList{"ECHO"});
-    QCOMPARE(ComboItems(d.prefixe()), QStringList{"ECHO"});
+    QCOMPARE(ListItems(d.recentList()), QStringList{"ECHO"});
+    QCOMPARE(ComboItems(d.prefixBox()), QStringList{"ECHO"});
     QCOMPARE(f.prompter.balloons.size(), 1);
     QCOMPARE(f.prompter.balloons[0].title, QString("ECHO"));
     QCOMPARE(f.prompter.balloons[0].text, QString("Ajouté à la liste"));
     QCOMPARE(f.prompter.balloons[0].seconds, 10);
     leaveWith("echo");
     leaveWith("");
-    QCOMPARE(ListItems(d.liste4()), QStringList{"ECHO"});
-    QCOMPARE(ComboItems(d.prefixe()), QStringList{"ECHO"});
+    QCOMPARE(ListItems(d.recentList()), QStringList{"ECHO"});
+    QCOMPARE(ComboItems(d.prefixBox()), QStringList{"ECHO"});
     QCOMPARE(f.prompter.balloons.size(), 1);
 
     // A click on an entry of the last prefixes puts it back.
-    QTest::mouseClick(d.liste4()->viewport(), Qt::LeftButton, {},
-                      d.liste4()->visualItemRect(d.liste4()->item(0)).center());
+    QTest::mouseClick(d.recentList()->viewport(), Qt::LeftButton, {},
+                      d.recentList()->visualItemRect(d.recentList()->item(0)).center());
     QCOMPARE(d.prefixText(), QString("ECHO"));
     d.reject();
   }
@@ -182,45 +184,45 @@ private slots:
   void rangerProposesConfirmsAndSaves() {
     RoadFixture f;
     f.create();
-    f.state.PatientFolder = f.data + "/DUPONT MARIE 01-02-1985";
-    f.state.DocName = "SCAN_0001";
-    f.state.DocExt = ".PDF";
+    f.state.target.folder = f.data + "/DUPONT MARIE 01-02-1985";
+    f.state.document.name = "SCAN_0001";
+    f.state.document.extension = ".PDF";
     f.prompter.inputAnswers.enqueue(std::nullopt);                  // first: Cancel
     f.prompter.inputAnswers.enqueue(QString("SCAN-0001_ECHO.PDF")); // then OK
     QString stemAfterCancel;
     bool openAfterCancel = false;
-    f.whenDialogShown([&](Tform_InputDLG& d) {
-      QCOMPARE(d.titre()->text(), f.state.PatientFolder);
+    f.whenDialogShown([&](PrefixDialog& d) {
+      QCOMPARE(d.titleLabel()->text(), f.state.target.folder);
       QCOMPARE(d.fileName()->text(), QString("SCAN_0001"));
       QCOMPARE(d.extension()->text(), QString(".PDF"));
-      QTest::keyClicks(d.prefixe()->lineEdit(), "echo");
-      QTest::keyClick(d.prefixe()->lineEdit(), Qt::Key_Return);
+      QTest::keyClicks(d.prefixBox()->lineEdit(), "echo");
+      QTest::keyClick(d.prefixBox()->lineEdit(), Qt::Key_Return);
       openAfterCancel = d.isVisible();
       stemAfterCancel = d.fileName()->text();
-      QCOMPARE(f.state.DocPrefix, QString("ECHO"));
+      QCOMPARE(f.state.document.prefix, QString("ECHO"));
       QTest::keyClick(d.fileName(), Qt::Key_Return);
     });
-    f.column->filing()->CONSTRUIRE_FichierPatient();
+    f.column->filing()->askFileName();
     QVERIFY(!f.leftOpen);
     QVERIFY(openAfterCancel);
     QCOMPARE(stemAfterCancel, QString("SCAN-0001"));
     QCOMPARE(f.prompter.inputs.size(), 2);
     QCOMPARE(f.prompter.inputs[0],
-             "Ranger la Fiche dans son Dossier ?|" + f.state.PatientFolder + "|SCAN-0001_ECHO.PDF");
-    QVERIFY(f.state.FilingConfirmed);
-    QCOMPARE(f.state.DocNewName, QString("SCAN-0001_ECHO.PDF"));
-    QCOMPARE(f.windows->closeRequests, 1);
-    QCOMPARE(f.caption, f.state.PatientFolder);
+             "Ranger la Fiche dans son Dossier ?|" + f.state.target.folder + "|SCAN-0001_ECHO.PDF");
+    QVERIFY(f.state.document.filingConfirmed);
+    QCOMPARE(f.state.document.newName, QString("SCAN-0001_ECHO.PDF"));
+    QCOMPARE(f.windows->closeCalls, 1);
+    QCOMPARE(f.caption, f.state.target.folder);
     QCOMPARE(fileLines(f.conf + "/Liste_Prefixes.txt"), (QStringList{"ECHO", ""}));
 
     // The prefix comes back, upper-cased, for the next document; a pending
     // confirmation makes Ranger do nothing.
-    f.state.FilingConfirmed = true;
-    f.whenDialogShown([&](Tform_InputDLG& d) {
+    f.state.document.filingConfirmed = true;
+    f.whenDialogShown([&](PrefixDialog& d) {
       QCOMPARE(d.prefixText(), QString("ECHO"));
-      d.Ranger();
+      d.confirmName();
     });
-    f.column->filing()->CONSTRUIRE_FichierPatient();
+    f.column->filing()->askFileName();
     QCOMPARE(f.prompter.inputs.size(), 2);
     QVERIFY(f.leftOpen);
   }
@@ -235,27 +237,30 @@ private slots:
     QFETCH(QString, answer);
     RoadFixture f;
     f.create();
-    f.state.DocName = "SCAN";
-    f.state.DocExt = ".PDF";
+    f.state.document.name = "SCAN";
+    f.state.document.extension = ".PDF";
     f.prompter.inputAnswers.enqueue(answer);
     bool open = false;
-    f.whenDialogShown([&](Tform_InputDLG& d) {
-      d.Ranger();
+    f.whenDialogShown([&](PrefixDialog& d) {
+      d.confirmName();
       open = d.isVisible();
     });
-    f.column->filing()->CONSTRUIRE_FichierPatient();
+    f.column->filing()->askFileName();
     QVERIFY(open);
-    QVERIFY(!f.state.FilingConfirmed);
+    QVERIFY(!f.state.document.filingConfirmed);
     QCOMPARE(f.prompter.messages.size(), 1);
-    QCOMPARE(f.windows->closeRequests, 0);
+    QCOMPARE(f.windows->closeCalls, 0);
   }
 
   void saveErrorStopsAtTheFirstList() {
     RoadFixture f;
     f.create();
     QDir(f.conf).removeRecursively();
-    QVERIFY(!f.dialog->LISTES_SAVE());
-    QCOMPARE(f.prompter.messages, QStringList{"ERREUR: LISTES_SAVEExecute"});
+    QVERIFY(!f.dialog->saveLists());
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(
+        f.prompter.messages[0].startsWith("Les listes de préfixes n'ont pas été enregistrées.\r"));
+    QVERIFY(f.prompter.messages[0].contains(f.conf));
   }
 
   void lastPrefixOfThePointedFolder() {
@@ -264,10 +269,10 @@ private slots:
     QDir().mkpath(folder);
     QVERIFY(IniWriteString("DOCUMENTS", "TYPE_DERNIER", "ECHO T2", folder + "/_INDEX.INI"));
     f.create();
-    QCOMPARE(f.state.DocPrefix, QString()); // nothing pointed at when created
-    f.state.PatientIndex = folder + "/_INDEX.INI";
-    f.dialog->LISTES_GET();
-    QCOMPARE(f.state.DocPrefix, QString("ECHO T2"));
+    QCOMPARE(f.state.document.prefix, QString()); // nothing pointed at when created
+    f.state.target.index = folder + "/_INDEX.INI";
+    f.dialog->loadLists();
+    QCOMPARE(f.state.document.prefix, QString("ECHO T2"));
     QCOMPARE(f.dialog->prefixText(), QString("ECHO T2"));
   }
 
@@ -281,7 +286,7 @@ private slots:
         f.prompter.inputs[0],
         QString("TITRE LISTE CORRESPONDANTS|Entrez un nouveau titre pour cette liste|Médecins"));
     QCOMPARE(f.dialog->listTitle(0), QString());
-    QCOMPARE(IniReadString("TITRES", "0", "<absent>"), QString());
+    QCOMPARE(IniReadString("TITRES", "0", "<absent>", DefaultIniPath()), QString());
     f.dialog->changeTitle(2); // cancelled
     QCOMPARE(f.dialog->listTitle(2), QString("Obstétrique"));
     RoadFixture again;
@@ -295,10 +300,10 @@ private slots:
     f.dialog->prepare();
     auto* picker = f.dialog->findChild<QDateTimeEdit*>("DateTimePicker1");
     picker->setDateTime(QDateTime(QDate(2010, 3, 15), QTime(14, 55, 8)));
-    f.dialog->DateTimePicker1Click();
+    f.dialog->stampFromPicker();
     QCOMPARE(f.dialog->fileName()->text(), QString("2010_03_15_14_55_08"));
   }
 };
 
-QTEST_MAIN(TestPrefixDialog)
+QUORVANE_TEST_MAIN(TestPrefixDialog)
 #include "test_prefix_dialog.moc"

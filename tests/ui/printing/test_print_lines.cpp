@@ -1,13 +1,16 @@
 #include "../viewer/viewer_fixture.h"
 
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_paths.h"
 #include "ui/printing/print_lines.h"
 
+#include "test_main.h"
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
 #include <QTest>
 #include <QTextEdit>
 
@@ -99,9 +102,9 @@ private slots:
     QPrinter first;
     toPdf(first, small);
     QVERIFY(PrintLines(first, numbered(120)).ok());
-    QVERIFY(
-        IniWriteString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"), QStringLiteral("22"))
-            .ok());
+    QVERIFY(IniWriteString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"),
+                           QStringLiteral("22"), DefaultIniPath())
+                .ok());
     QPrinter second;
     toPdf(second, big);
     QVERIFY(PrintLines(second, numbered(120)).ok());
@@ -172,7 +175,7 @@ private slots:
 
   void badSizeIsReportedBeforeTheJob() {
     QVERIFY(IniWriteString(QStringLiteral("Utskrift"), QStringLiteral("Storlek"),
-                           QStringLiteral("11pt"))
+                           QStringLiteral("11pt"), DefaultIniPath())
                 .ok());
     QPrinter printer;
     const QString pdf = m_dir.filePath(QStringLiteral("bad.pdf"));
@@ -184,7 +187,7 @@ private slots:
 
   void viewerPrintsItsDisplayedLines() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.richEdit()->setPlainText(QStringLiteral("Compte rendu\n\nPatiente DUPONT & fille"));
     QPrinter printer;
     const QString pdf = m_dir.filePath(QStringLiteral("viewer.pdf"));
@@ -196,5 +199,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestPrintLines)
+QUORVANE_TEST_MAIN(TestPrintLines)
 #include "test_print_lines.moc"

@@ -3,6 +3,7 @@
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 
+#include "test_main.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -34,7 +36,7 @@ private slots:
     QFETCH(QString, html);
     QFETCH(int, caret);
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     QTextEdit* edit = viewer.richEdit();
     edit->setHtml(html);
     const QString before = edit->toPlainText();
@@ -66,7 +68,7 @@ private slots:
 
   void sizeBoxAppliesOnEveryChange() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     QTextEdit* edit = viewer.richEdit();
     edit->setPlainText(QStringLiteral("Compte rendu"));
     edit->selectAll();
@@ -90,7 +92,7 @@ private slots:
 
   void toolbarAndFontBox() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     auto* fonts = viewer.findChild<QComboBox*>(QStringLiteral("Polices"));
     QVERIFY(fonts);
     QCOMPARE(fonts->currentText(), QStringLiteral("Arial"));
@@ -141,13 +143,13 @@ private slots:
     auto* colours = viewer.findChild<QComboBox*>(QStringLiteral("ColorBox1"));
     const int red = colours->findText(QStringLiteral("Rouge"));
     QVERIFY(red >= 0);
-    panel->ColorBox1Click(red);
+    panel->colourChosen(red);
     QCOMPARE(edit->textCursor().charFormat().foreground().color(), QColor(Qt::red));
   }
 
   void formatActionsShowTheSelection() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     RichTextPanel* panel = viewer.richTextPanel();
     QTextEdit* edit = viewer.richEdit();
     edit->setHtml(QStringLiteral("<p align=right>normal <b>gras</b></p>"));
@@ -170,7 +172,7 @@ private slots:
 
   void editActionsOnlyWhenTheyCanAct() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     QVERIFY(QTest::qWaitForWindowActive(&viewer));
     RichTextPanel* panel = viewer.richTextPanel();
@@ -195,7 +197,7 @@ private slots:
 
   void rightPressOpensThePopup() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.setGeometry(0, 0, 700, 500);
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -235,5 +237,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestRichText)
+QUORVANE_TEST_MAIN(TestRichText)
 #include "test_rich_text.moc"

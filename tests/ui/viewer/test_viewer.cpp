@@ -1,6 +1,7 @@
 #include "viewer_fixture.h"
 
-#include "core/ini/ut_ini.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/window_geometry.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/image_display.h"
@@ -8,7 +9,17 @@
 #include "ui/viewer/displays/pdf_text_view.h"
 #include "ui/web/safe_text_browser.h"
 
+#include "test_main.h"
+#include "test_paths.h"
+#include "ui/viewer/displays/document_file.h"
+#include "ui/viewer/displays/rich_displays.h"
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTextCursor>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMediaPlayer>
@@ -19,18 +30,67 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+
 #include <QTest>
 #include <QTextBlock>
+#include <sys/stat.h>
 
-using Action = Result (TFrm_VISUDOC::*)();
+using Action = Result (ViewerWindow::*)();
 Q_DECLARE_METATYPE(Action)
 
 namespace {
+// An uncompressed grey TIFF holding one page per size, each page a flat shade.
+QByteArray multiPageTiff(const QList<QSize>& pages) {
+  QByteArray out("II*\0", 4);
+  auto u16 = [](QByteArray& b, quint16 v) {
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+  };
+  auto u32 = [&u16](QByteArray& b, quint32 v) {
+    u16(b, quint16(v & 0xFFFF));
+    u16(b, quint16(v >> 16));
+  };
+  u32(out, 8);
+  for (int i = 0; i < pages.size(); ++i) {
+    const QSize size = pages[i];
+    const quint32 pixels = quint32(size.width() * size.height());
+    const quint32 ifd = quint32(out.size());
+    const quint32 entries = 8;
+    const quint32 data = ifd + 2 + entries * 12 + 4;
+    const quint32 next = i + 1 < pages.size() ? data + pixels + (pixels & 1) : 0;
+    u16(out, entries);
+    const quint32 tags[][3] = {{256, 3, quint32(size.width())},
+                               {257, 3, quint32(size.height())},
+                               {258, 3, 8},
+                               {259, 3, 1},
+                               {262, 3, 1},
+                               {273, 4, data},
+                               {278, 3, quint32(size.height())},
+                               {279, 4, pixels}};
+    for (const auto& tag : tags) {
+      u16(out, quint16(tag[0]));
+      u16(out, quint16(tag[1]));
+      u32(out, 1);
+      if (tag[1] == 3) {
+        u16(out, quint16(tag[2]));
+        u16(out, 0);
+      } else {
+        u32(out, tag[2]);
+      }
+    }
+    u32(out, next);
+    out.append(QByteArray(int(pixels), char(40 + 60 * i)));
+    if (pixels & 1)
+      out.append('\0');
+  }
+  return out;
+}
+
 const QStringList kDisplays = {QStringLiteral("Panel_RTF"), QStringLiteral("WebBrowser1"),
                                QStringLiteral("AcroPDF1"), QStringLiteral("Panel_image"),
                                QStringLiteral("JvAnimate1")};
 
-QWidget* child(TFrm_VISUDOC& viewer, const QString& name) {
+QWidget* child(ViewerWindow& viewer, const QString& name) {
   return viewer.findChild<QWidget*>(name);
 }
 
@@ -59,6 +119,8 @@ void makeFixture(ViewerHarness& h, const QString& name) {
     stripes(64, 48).save(path);
   else if (ext == QLatin1String("avi"))
     writeFile(path, mjpegAvi(64, 48, 10, 10));
+  else if (ext == QLatin1String("tif"))
+    writeFile(path, multiPageTiff({QSize(8, 6), QSize(6, 8)}));
 }
 } // namespace
 
@@ -70,27 +132,28 @@ private slots:
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("front");
-    QTest::newRow("text") << "note.txt" << &TFrm_VISUDOC::AFFICHE_TEXTE << "TEXTE BRUT"
+    QTest::newRow("text") << "note.txt" << &ViewerWindow::showPlainText << "TEXTE BRUT"
                           << "Panel_RTF";
-    QTest::newRow("rtf") << "lettre.rtf" << &TFrm_VISUDOC::AFFICHE_RTF << "TEXTE BRUT"
+    QTest::newRow("rtf") << "lettre.rtf" << &ViewerWindow::showRichText << "TEXTE BRUT"
                          << "Panel_RTF";
-    QTest::newRow("doc") << "lettre.doc" << &TFrm_VISUDOC::AFFICHE_DOC << "DOCT"
+    QTest::newRow("doc") << "lettre.doc" << &ViewerWindow::showWordDocument << "DOCT"
                          << "Panel_RTF";
-    QTest::newRow("html") << "page.html" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB"
+    QTest::newRow("html") << "page.html" << &ViewerWindow::showWebPage << "PAGE WEB"
                           << "WebBrowser1";
-    QTest::newRow("eml") << "mail.eml" << &TFrm_VISUDOC::AFFICHE_HTML << "PAGE WEB"
+    QTest::newRow("eml") << "mail.eml" << &ViewerWindow::showWebPage << "PAGE WEB"
                          << "WebBrowser1";
-    QTest::newRow("pdf") << "scan.pdf" << &TFrm_VISUDOC::AFFICHE_PDF << "PDF"
+    QTest::newRow("pdf") << "scan.pdf" << &ViewerWindow::showPdf << "PDF"
                          << "AcroPDF1";
-    QTest::newRow("jpg") << "echo.jpg" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+    QTest::newRow("jpg") << "echo.jpg" << &ViewerWindow::showPicture << "IMAGE"
                          << "Panel_image";
-    QTest::newRow("png") << "echo.png" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+    QTest::newRow("png") << "echo.png" << &ViewerWindow::showPicture << "IMAGE"
                          << "Panel_image";
-    QTest::newRow("bmp") << "echo.bmp" << &TFrm_VISUDOC::AFFICHE_IMAGE << "IMAGE"
+    QTest::newRow("bmp") << "echo.bmp" << &ViewerWindow::showPicture << "IMAGE"
                          << "Panel_image";
-    // A clip leaves the caption as the previous display set it.
-    QTest::newRow("avi") << "clip.avi" << &TFrm_VISUDOC::AFFICHE_AVI << "Aperçu"
+    QTest::newRow("avi") << "clip.avi" << &ViewerWindow::showVideo << "VIDEO"
                          << "JvAnimate1";
+    QTest::newRow("tif") << "fax.tif" << &ViewerWindow::showPicture << "IMAGE"
+                         << "Panel_image";
   }
   void eachActionShowsItsDisplay() {
     QFETCH(QString, file);
@@ -98,7 +161,7 @@ private slots:
     QFETCH(QString, caption);
     QFETCH(QString, front);
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     makeFixture(h, file);
     h.setDocument(file);
@@ -120,7 +183,7 @@ private slots:
     }
     if (file.endsWith(QLatin1String(".doc"))) {
       // The converted file is the current document from now on.
-      QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.RTF")));
+      QCOMPARE(h.state.document.path, h.path(QStringLiteral("lettre.RTF")));
       const QList<QStringList> conversions{{h.path(file), h.path(QStringLiteral("lettre.RTF"))}};
       QCOMPARE(h.word->conversions, conversions);
       QCOMPARE(h.shell->deletions, QStringList{h.path(file)}); // the Word file went to the trash
@@ -133,26 +196,26 @@ private slots:
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("message");
     const QByteArray none;
-    QTest::newRow("missing text") << "absent.txt" << none << &TFrm_VISUDOC::AFFICHE_TEXTE
+    QTest::newRow("missing text") << "absent.txt" << none << &ViewerWindow::showPlainText
                                   << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing rtf") << "absent.rtf" << none << &TFrm_VISUDOC::AFFICHE_RTF
+    QTest::newRow("missing rtf") << "absent.rtf" << none << &ViewerWindow::showRichText
                                  << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing pdf") << "absent.pdf" << none << &TFrm_VISUDOC::AFFICHE_PDF
+    QTest::newRow("missing pdf") << "absent.pdf" << none << &ViewerWindow::showPdf
                                  << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing image") << "absent.jpg" << none << &TFrm_VISUDOC::AFFICHE_IMAGE
+    QTest::newRow("missing image") << "absent.jpg" << none << &ViewerWindow::showPicture
                                    << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing clip") << "absent.avi" << none << &TFrm_VISUDOC::AFFICHE_AVI
+    QTest::newRow("missing clip") << "absent.avi" << none << &ViewerWindow::showVideo
                                   << "Le fichier spécifié est introuvable.";
-    QTest::newRow("missing page") << "absent.htm" << none << &TFrm_VISUDOC::AFFICHE_HTML
+    QTest::newRow("missing page") << "absent.htm" << none << &ViewerWindow::showWebPage
                                   << "Le fichier spécifié est introuvable.";
     QTest::newRow("broken picture") << "broken.jpg" << QByteArray("this is no picture at all")
-                                    << &TFrm_VISUDOC::AFFICHE_IMAGE << "Image illisible";
-    QTest::newRow("bitmap bomb") << "bomb.bmp" << bombBitmap() << &TFrm_VISUDOC::AFFICHE_IMAGE
+                                    << &ViewerWindow::showPicture << "Image illisible";
+    QTest::newRow("bitmap bomb") << "bomb.bmp" << bombBitmap() << &ViewerWindow::showPicture
                                  << "Image illisible";
-    QTest::newRow("png bomb") << "bomb.png" << bombPng() << &TFrm_VISUDOC::AFFICHE_IMAGE
+    QTest::newRow("png bomb") << "bomb.png" << bombPng() << &ViewerWindow::showPicture
                               << "50000 × 50000 points, trop grande";
     QTest::newRow("not a pdf") << "broken.pdf" << QByteArray("%PDF-1.4\n% nothing else\n")
-                               << &TFrm_VISUDOC::AFFICHE_PDF << PdfDisplay::errorMessage();
+                               << &ViewerWindow::showPdf << PdfDisplay::errorMessage();
   }
   void failuresLeaveTheErrorForTheIntake() {
     QFETCH(QString, file);
@@ -160,7 +223,7 @@ private slots:
     QFETCH(Action, action);
     QFETCH(QString, message);
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     if (!bytes.isEmpty())
       writeFile(h.path(file), bytes);
     h.setDocument(file);
@@ -175,37 +238,36 @@ private slots:
 
   void truncatedPdfIsRefused() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     writePdf(h.path(QStringLiteral("full.pdf")), {{QStringLiteral("Bonjour")}});
     QFile full(h.path(QStringLiteral("full.pdf")));
     QVERIFY(full.open(QIODevice::ReadOnly));
     writeFile(h.path(QStringLiteral("cut.pdf")), full.read(60));
     h.setDocument(QStringLiteral("cut.pdf"));
-    const Result result = viewer.AFFICHE_PDF();
+    const Result result = viewer.showPdf();
     QVERIFY(!result.ok());
-    QCOMPARE(result.error(),
-             QStringLiteral("procedure TFrm_VISUDOC.AcroPDF1Error(Sender: TObject)"));
+    QCOMPARE(result.error(), QStringLiteral("Le document PDF n'a pas pu être affiché."));
   }
 
   void textShowsCharactersAsTheyAre() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     // An RTF stored as .TXT shows its control words; Windows-1252 accents
     // are read as such.
     writeFile(h.path(QStringLiteral("lettre.txt")), "{\\rtf1\\ansi {\\b Gras} \xe9t\xe9}");
     h.setDocument(QStringLiteral("lettre.txt"));
-    QVERIFY(viewer.AFFICHE_TEXTE().ok());
+    QVERIFY(viewer.showPlainText().ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("{\\rtf1\\ansi {\\b Gras} été}"));
     // A plain text stored as .RTF is shown as text by the rich display.
     writeFile(h.path(QStringLiteral("plain.rtf")), "Simple note\r\nsecond line");
     h.setDocument(QStringLiteral("plain.rtf"));
-    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QVERIFY(viewer.showRichText().ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Simple note\nsecond line"));
     // And RTF under .RTF is interpreted.
     writeFile(h.path(QStringLiteral("rich.rtf")),
               "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}");
     h.setDocument(QStringLiteral("rich.rtf"));
-    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QVERIFY(viewer.showRichText().ok());
     QVERIFY(
         viewer.richEdit()->toPlainText().startsWith(QStringLiteral("Lettre du Docteur MARTIN")));
     QTextCursor cursor(viewer.richEdit()->document());
@@ -215,11 +277,11 @@ private slots:
 
   void pasteKeepsWhatWasPasted() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
-    h.state.DocSource = 1;
-    h.state.DocPath = h.path(QStringLiteral("moved-away.pdf"));
+    ViewerWindow& viewer = h.make();
+    h.state.document.source = DocumentSource::PastedText;
+    h.state.document.path = h.path(QStringLiteral("moved-away.pdf"));
     viewer.richEdit()->setHtml(QStringLiteral("<b>Collé</b> depuis le logiciel"));
-    QVERIFY(viewer.AFFICHE_RTF().ok());
+    QVERIFY(viewer.showRichText().ok());
     QCOMPARE(viewer.richEdit()->toPlainText(), QStringLiteral("Collé depuis le logiciel"));
     QVERIFY(child(viewer, QStringLiteral("Panel_RTF"))->isVisibleTo(&viewer));
     QCOMPARE(viewer.windowTitle(), QStringLiteral("TEXTE BRUT"));
@@ -227,24 +289,24 @@ private slots:
 
   void wordConversionFailureEndsTheAction() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     const QString failure = QStringLiteral("La conversion des documents Word n'est pas disponible");
     h.word->result = Result::failure(failure);
     writeFile(h.path(QStringLiteral("lettre.doc")),
               QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     h.setDocument(QStringLiteral("lettre.doc"));
-    const Result result = viewer.AFFICHE_DOC();
+    const Result result = viewer.showWordDocument();
     QVERIFY(!result.ok());
     QCOMPARE(result.error(), failure);
-    QCOMPARE(h.state.DocPath, h.path(QStringLiteral("lettre.doc")));
+    QCOMPARE(h.state.document.path, h.path(QStringLiteral("lettre.doc")));
   }
 
   void webPagesFetchNothing() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     makeFixture(h, QStringLiteral("page.html"));
     h.setDocument(QStringLiteral("page.html"));
-    QVERIFY(viewer.AFFICHE_HTML().ok());
+    QVERIFY(viewer.showWebPage().ok());
     auto* browser = viewer.findChild<SafeTextBrowser*>(QStringLiteral("WebBrowser1"));
     QVERIFY(browser);
     QVERIFY(browser->toPlainText().contains(QStringLiteral("Madame DUPONT")));
@@ -256,14 +318,14 @@ private slots:
 
   void pdfSelectionIsCopied() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     writePdf(h.path(QStringLiteral("lettre.pdf")),
              {{QStringLiteral("Bonjour Madame DUPONT"), QStringLiteral("née le 12/03/1975")}});
     h.setDocument(QStringLiteral("lettre.pdf"));
     viewer.resize(1000, 800);
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    QVERIFY(viewer.AFFICHE_PDF().ok());
+    QVERIFY(viewer.showPdf().ok());
     QApplication::processEvents();
     PdfTextView* view = viewer.pdfDisplay()->view();
     QPdfDocument* doc = viewer.pdfDisplay()->document();
@@ -300,7 +362,7 @@ private slots:
 
   void pdfResizeKeepsThePlace() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     QList<QStringList> pages;
     for (int i = 1; i <= 6; ++i)
       pages << QStringList{QStringLiteral("Page %1").arg(i)};
@@ -309,7 +371,7 @@ private slots:
     viewer.resize(900, 700);
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    QVERIFY(viewer.AFFICHE_PDF().ok());
+    QVERIFY(viewer.showPdf().ok());
     QApplication::processEvents();
     PdfTextView* view = viewer.pdfDisplay()->view();
     // Scroll to the middle of the fourth page.
@@ -329,11 +391,11 @@ private slots:
 
   void ctrlWheelZooms() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     writePdf(h.path(QStringLiteral("z.pdf")), {{QStringLiteral("Zoom")}});
     h.setDocument(QStringLiteral("z.pdf"));
     viewer.show();
-    QVERIFY(viewer.AFFICHE_PDF().ok());
+    QVERIFY(viewer.showPdf().ok());
     PdfTextView* view = viewer.pdfDisplay()->view();
     const qreal before = view->pageRectInViewport(0).width();
     QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), {},
@@ -342,33 +404,205 @@ private slots:
     QVERIFY(view->pageRectInViewport(0).width() > before * 1.2);
   }
 
-  void imagePopupStartsStretchedAndUnchecked() {
+  // A scanned letter is never distorted: fitted at its proportions unless
+  // "Etirer" is ticked; at its real size the scroll bars reach all of it.
+  void imageModes() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
-    makeFixture(h, QStringLiteral("echo.png"));
-    h.setDocument(QStringLiteral("echo.png"));
-    QVERIFY(viewer.AFFICHE_IMAGE().ok());
+    ViewerWindow& viewer = h.make();
+    viewer.resize(900, 700);
+    viewer.show();
+    stripes(1600, 400).save(h.path(QStringLiteral("large.png")));
+    h.setDocument(QStringLiteral("large.png"));
+    QVERIFY(viewer.showPicture().ok());
+    QApplication::processEvents();
     ImageDisplay* image = viewer.imageDisplay();
-    auto* stretch = image->popup()->findChild<QAction*>(QStringLiteral("chk_Stretch"));
-    QVERIFY(stretch);
     QStringList items;
     for (QAction* a : image->popup()->actions())
       items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, (QStringList{"Editer", "-", "Etirer"}));
-    QVERIFY(image->imageView()->stretch());
+    QCOMPARE(items,
+             (QStringList{"Editer", "-", "Etirer", QString::fromUtf8("Taille réelle (100 %)")}));
+    auto* stretch = image->popup()->findChild<QAction*>(QStringLiteral("chk_Stretch"));
+    auto* realSize = image->popup()->findChild<QAction*>(QStringLiteral("chk_RealSize"));
     QVERIFY(!stretch->isChecked());
-    stretch->trigger(); // the first click changes nothing visible
-    QVERIFY(stretch->isChecked());
-    QVERIFY(image->imageView()->stretch());
+    QCOMPARE(image->imageView()->mode(), ImageView::Mode::Fit);
+    const QRect fitted = image->imageView()->pictureRect();
+    QVERIFY(fitted.width() <= image->imageView()->width());
+    QVERIFY(qAbs(fitted.width() - 4 * fitted.height()) <= 4); // 1600 × 400 keeps its shape
+    QVERIFY(image->scrollArea()->horizontalScrollBar()->maximum() == 0);
+
     stretch->trigger();
-    QVERIFY(!image->imageView()->stretch());
+    QCOMPARE(image->imageView()->mode(), ImageView::Mode::Stretch);
+    QCOMPARE(image->imageView()->pictureRect(), image->imageView()->rect());
+    stretch->trigger();
+    QCOMPARE(image->imageView()->mode(), ImageView::Mode::Fit);
+
+    realSize->trigger();
+    QApplication::processEvents();
+    QCOMPARE(image->imageView()->mode(), ImageView::Mode::RealSize);
+    QCOMPARE(image->imageView()->size(), QSize(1600, 400));
+    QVERIFY(image->scrollArea()->horizontalScrollBar()->maximum() > 0);
+    stretch->trigger(); // one or the other
+    QVERIFY(!realSize->isChecked());
+
     image->popup()->findChild<QAction*>(QStringLiteral("Editer"))->trigger();
-    QCOMPARE(h.shell->opens, (QList<RecordingShellServices::Open>{{h.state.DocPath, {}, {}}}));
+    QCOMPARE(h.shell->opens, QStringList{h.state.document.path});
+  }
+
+  // Faxes and scanners send several pages in one TIFF.
+  void tiffPageByPage() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    viewer.show();
+    writeFile(h.path(QStringLiteral("fax.tif")),
+              multiPageTiff({QSize(30, 20), QSize(20, 40), QSize(10, 10)}));
+    h.setDocument(QStringLiteral("fax.tif"));
+    QVERIFY(viewer.showPicture().ok());
+    ImageDisplay* image = viewer.imageDisplay();
+    QCOMPARE(image->pageCount(), 3);
+    QCOMPARE(image->imageView()->image().size(), QSize(30, 20));
+    auto* next = viewer.findChild<QAbstractButton*>(QStringLiteral("PageSuivante"));
+    auto* label = viewer.findChild<QLabel*>(QStringLiteral("NumeroPage"));
+    QVERIFY(next && next->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("Page 1 / 3"));
+    next->click();
+    QCOMPARE(image->imageView()->image().size(), QSize(20, 40));
+    next->click();
+    QCOMPARE(label->text(), QStringLiteral("Page 3 / 3"));
+    QVERIFY(!next->isEnabled());
+    // A one-page picture shows no page bar.
+    makeFixture(h, QStringLiteral("echo.png"));
+    h.setDocument(QStringLiteral("echo.png"));
+    QVERIFY(viewer.showPicture().ok());
+    QVERIFY(!next->isVisible());
+  }
+
+  // Nothing of the previous document stays: bold of a letter does not leak
+  // into the next text, nor its caption into a clip.
+  void everyDisplayStartsClean() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    viewer.show();
+    writeFile(h.path(QStringLiteral("gras.rtf")), "{\\rtf1 debut {\\b GRAS");
+    h.setDocument(QStringLiteral("gras.rtf"));
+    QVERIFY(viewer.showRichText().ok());
+    viewer.richEdit()->moveCursor(QTextCursor::End);
+    QVERIFY(viewer.richEdit()->currentCharFormat().fontWeight() >= QFont::Bold);
+    makeFixture(h, QStringLiteral("note.txt"));
+    h.setDocument(QStringLiteral("note.txt"));
+    QVERIFY(viewer.showPlainText().ok());
+    const QTextDocument* text = viewer.richEdit()->document();
+    for (QTextBlock b = text->begin(); b.isValid(); b = b.next())
+      QVERIFY2(b.charFormat().fontWeight() < QFont::Bold &&
+                   QTextCursor(b).charFormat().fontWeight() < QFont::Bold,
+               qPrintable(b.text()));
+    QVERIFY(viewer.richEdit()->currentCharFormat().fontWeight() < QFont::Bold);
+  }
+
+  // The forwarded lab result can be opened, saved and filed on its own.
+  void mailAttachmentsOpenSaveAndFile() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    QVERIFY(QFile::copy(testDataPath(QStringLiteral("mail/forwarded.eml")),
+                        h.path(QStringLiteral("mail.eml"))));
+    h.setDocument(QStringLiteral("mail.eml"));
+    QVERIFY(viewer.showWebPage().ok());
+    HtmlDisplay* web = viewer.webDisplay();
+    const QByteArray pdf("%PDF-1.4\n% resultat\n%%EOF\n");
+    auto menuItems = [web] {
+      QStringList items;
+      for (QAction* a : web->attachmentMenu(0)->actions())
+        items << a->text();
+      return items;
+    };
+    QCOMPARE(menuItems(), (QStringList{"Ouvrir", QString::fromUtf8("Enregistrer sous…")}));
+    QVERIFY(!web->attachmentMenu(7));
+
+    // Opened from a private copy, never from beside the mail.
+    QVERIFY(web->openAttachment(0).ok());
+    QCOMPARE(h.shell->opens.size(), 1);
+    const QString copy = h.shell->opens[0];
+    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("resultat.pdf"));
+    QVERIFY(!copy.startsWith(h.path(QString())));
+    QCOMPARE(QFileInfo(QFileInfo(copy).path()).permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QFile opened(copy);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(opened.readAll(), pdf);
+    // Opened twice, the first copy stays as the desktop program has it.
+    QVERIFY(web->openAttachment(0).ok());
+    QVERIFY(h.shell->opens[1] != copy);
+
+    const QString target = h.path(QStringLiteral("saved/resultat-dupont.pdf"));
+    QDir().mkpath(QFileInfo(target).path());
+    h.prompter.saveAnswers.enqueue(target);
+    QVERIFY(web->saveAttachment(0).ok());
+    QCOMPARE(h.prompter.saveDialogs, QStringList{QString::fromUtf8("Enregistrer la pièce jointe|") +
+                                                 h.path(QStringLiteral("resultat.pdf"))});
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), pdf);
+    h.prompter.saveAnswers.enqueue(std::nullopt); // cancelled: nothing written, no error
+    QVERIFY(web->saveAttachment(0).ok());
+
+    QStringList filed;
+    web->setAttachmentFiler([&filed](const QString& file) { filed << file; });
+    QCOMPARE(menuItems().last(), QStringLiteral("Classer dans le dossier du patient"));
+    QVERIFY(web->fileAttachment(0).ok());
+    QCOMPARE(filed.size(), 1);
+    // A copy of its own, keeping the attachment's extension for the filed name.
+    QVERIFY2(QFileInfo(filed[0]).fileName().endsWith(QLatin1String(".pdf")), qPrintable(filed[0]));
+    QVERIFY(!h.shell->opens.contains(filed[0]));
+    QFile handed(filed[0]);
+    QVERIFY(handed.open(QIODevice::ReadOnly));
+    QCOMPARE(handed.readAll(), pdf);
+    QVERIFY(h.prompter.errors.isEmpty());
+  }
+
+  // A pipe or a device named like a document is refused at once, never read;
+  // a huge text is shown in part, with a note.
+  void hostileTextFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+  }
+  void hostileTextFiles() {
+    QFETCH(QString, kind);
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    const QString path = h.path(QStringLiteral("piege.txt"));
+    if (kind == QLatin1String("fifo"))
+      QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+      QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    h.setDocument(QStringLiteral("piege.txt"));
+    for (Action action : {&ViewerWindow::showPlainText, &ViewerWindow::showRichText}) {
+      const Result shown = (viewer.*action)();
+      QVERIFY(!shown.ok());
+      QVERIFY2(shown.error().contains(QString::fromUtf8("pas un fichier ordinaire")),
+               qPrintable(shown.error()));
+    }
+  }
+  void hugeTextIsShownInPart() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    QFile big(h.path(QStringLiteral("journal.txt")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    const QByteArray line = QByteArray(99, 'x') + '\n';
+    for (qint64 written = 0; written < kMaxShownTextBytes + 1024 * 1024; written += line.size())
+      big.write(line);
+    big.close();
+    h.setDocument(QStringLiteral("journal.txt"));
+    QVERIFY(viewer.showPlainText().ok());
+    const QString shown = viewer.richEdit()->toPlainText();
+    QVERIFY(shown.size() <= kMaxShownTextBytes + 1000);
+    QVERIFY2(shown.endsWith(QString::fromUtf8("Le fichier lui-même est intact.]")),
+             qPrintable(shown.right(200)));
   }
 
   void mainMenuHasEveryItem() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     struct Item {
       const char* name;
       const char* caption;
@@ -407,23 +641,24 @@ private slots:
 
   void settingsAndListsOutliveTheWindow() {
     ViewerHarness h;
-    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("@zeta"));
-    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("@Alpha"));
-    QDir(h.state.DOS_DATA).mkdir(QStringLiteral("DUPONT Hélène 12-03-1975"));
-    writeFile(h.state.DOS_CONF + QStringLiteral("/PRENOMS.TXT"), "H\xe9l\xe8ne\r\nAnne-Sophie\r\n");
-    writeFile(h.state.DOS_CONF + QStringLiteral("/SOUS_DOSSIERS.TXT"), "@edited by hand\r\n");
-    QVERIFY(
-        IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), true, h.state.IniFile)
-            .ok());
-    QVERIFY(
-        SaveFormPosition(QStringLiteral("Frm_VISUDOC"), QRect(20, 30, 800, 600), h.state.IniFile)
-            .ok());
-    TFrm_VISUDOC& viewer = h.make();
-    QCOMPARE(viewer.prenoms(), (QStringList{"Hélène", "Anne-Sophie"}));
+    QDir(h.state.folders.data).mkdir(QStringLiteral("@zeta"));
+    QDir(h.state.folders.data).mkdir(QStringLiteral("@Alpha"));
+    QDir(h.state.folders.data).mkdir(QStringLiteral("DUPONT Hélène 12-03-1975"));
+    writeFile(h.state.folders.conf + QStringLiteral("/PRENOMS.TXT"),
+              "H\xe9l\xe8ne\r\nAnne-Sophie\r\n");
+    writeFile(h.state.folders.conf + QStringLiteral("/SOUS_DOSSIERS.TXT"), "@edited by hand\r\n");
+    QVERIFY(IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), true,
+                         h.state.folders.settingsFile)
+                .ok());
+    QVERIFY(SaveFormPosition(QStringLiteral("Frm_VISUDOC"), QRect(20, 30, 800, 600),
+                             h.state.folders.settingsFile)
+                .ok());
+    ViewerWindow& viewer = h.make();
+    QCOMPARE(viewer.firstNames(), (QStringList{"Hélène", "Anne-Sophie"}));
     QCOMPARE(viewer.subFolders(), (QStringList{"@Alpha", "@zeta"}));
     QVERIFY(viewer.subFolderFlag());
     QCOMPARE(viewer.geometry().size(), QSize(800, 600));
-    viewer.prenoms() << QStringLiteral("Œuvrard");
+    viewer.firstNames() << QStringLiteral("Œuvrard");
     viewer.show();
     viewer.activateWindow();
     QTRY_VERIFY(!viewer.subFolderFlag()); // activation clears it
@@ -431,12 +666,12 @@ private slots:
     QVERIFY(!viewer.isVisible());
     QVERIFY(h.prompter.errors.isEmpty());
     QCOMPARE(IniReadString(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"),
-                           QStringLiteral("?"), h.state.IniFile),
+                           QStringLiteral("?"), h.state.folders.settingsFile),
              QStringLiteral("0"));
-    QFile subs(h.state.DOS_CONF + QStringLiteral("/SOUS_DOSSIERS.TXT"));
+    QFile subs(h.state.folders.conf + QStringLiteral("/SOUS_DOSSIERS.TXT"));
     QVERIFY(subs.open(QIODevice::ReadOnly));
     QCOMPARE(subs.readAll(), QByteArray("@Alpha\r\n@zeta\r\n"));
-    QFile names(h.state.DOS_CONF + QStringLiteral("/PRENOMS.TXT"));
+    QFile names(h.state.folders.conf + QStringLiteral("/PRENOMS.TXT"));
     QVERIFY(names.open(QIODevice::ReadOnly));
     // Œ is outside Windows-1252's Latin-1 half but inside the code page.
     QCOMPARE(names.readAll(), QByteArray("H\xe9l\xe8ne\r\nAnne-Sophie\r\n\x8cuvrard\r\n"));
@@ -444,11 +679,11 @@ private slots:
 
   void unwritableListKeepsTheWindowOpen() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     // The configuration folder became a file: nothing can be written there.
-    QDir(h.state.DOS_CONF).removeRecursively();
-    writeFile(h.state.DOS_CONF, "not a folder");
+    QDir(h.state.folders.conf).removeRecursively();
+    writeFile(h.state.folders.conf, "not a folder");
     QVERIFY(!viewer.close());
     QVERIFY(viewer.isVisible());
     QCOMPARE(h.prompter.errors.size(), 1);
@@ -457,11 +692,11 @@ private slots:
 
   void keysOfTheWindow() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     QVERIFY(QTest::qWaitForWindowActive(&viewer));
-    QSignalSpy escapes(&viewer, &TFrm_VISUDOC::escapeTyped);
-    QSignalSpy ctrlEnter(&viewer, &TFrm_VISUDOC::ctrlEnterReleased);
+    QSignalSpy escapes(&viewer, &ViewerWindow::escapeTyped);
+    QSignalSpy ctrlEnter(&viewer, &ViewerWindow::ctrlEnterReleased);
     viewer.richEdit()->setFocus();
     QTest::keyClick(viewer.richEdit(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(ctrlEnter.count(), 1);
@@ -474,7 +709,7 @@ private slots:
 
   void consoleStripFollowsTheCopy() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.show();
     QVERIFY(!viewer.memo()->isVisible());
     viewer.consoleStart();
@@ -492,7 +727,7 @@ private slots:
 
   void screenHeight() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     viewer.setGeometry(100, 200, 700, 400);
     viewer.show();
     viewer.menuAction(QStringLiteral("AFF_ScreenHeight"))->trigger();
@@ -503,5 +738,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestViewer)
+QUORVANE_TEST_MAIN(TestViewer)
 #include "test_viewer.moc"

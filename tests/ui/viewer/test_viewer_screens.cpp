@@ -4,15 +4,17 @@
 
 #include "ui/viewer/displays/avi_display.h"
 
+#include "test_main.h"
 #include <QApplication>
 #include <QMediaPlayer>
 #include <QScreen>
 #include <QSet>
+
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
 
-using Action = Result (TFrm_VISUDOC::*)();
+using Action = Result (ViewerWindow::*)();
 Q_DECLARE_METATYPE(Action)
 
 namespace {
@@ -40,7 +42,7 @@ int inkIn(const QImage& image, const QRect& area) {
   return ink;
 }
 
-QImage grabWindow(TFrm_VISUDOC& viewer) {
+QImage grabWindow(ViewerWindow& viewer) {
   return viewer.screen()->grabWindow(viewer.winId()).toImage();
 }
 } // namespace
@@ -58,14 +60,14 @@ private slots:
         << QByteArray("Compte rendu de consultation\r\nPatiente : H\xe9l\xe8ne DUPONT\r\n"
                       "n\xe9"
                       "e le 12/03/1975\r\n\r\nExamen normal.\r\n")
-        << &TFrm_VISUDOC::AFFICHE_TEXTE << 3;
+        << &ViewerWindow::showPlainText << 3;
     QTest::newRow("rtf")
         << "lettre.rtf"
         << QByteArray(
                "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
                "\\fs32 {\\b\\cf1 Docteur MARTIN}\\par Gyn\\'e9cologue\\par\\par "
                "Ch\\'e8re cons\\'9cur, je vous adresse Madame DUPONT.\\par}")
-        << &TFrm_VISUDOC::AFFICHE_RTF << 3;
+        << &ViewerWindow::showRichText << 3;
     QTest::newRow("html")
         << "page.html"
         << QByteArray(
@@ -74,7 +76,7 @@ private slots:
                "<table border=1><tr><td>H\xc3\xa9moglobine</td><td>12,5 g/dl</td></tr>"
                "<tr><td>Plaquettes</td><td>250 000 /mm3</td></tr>"
                "<tr><td>Ferritine</td><td>45 \xc2\xb5g/l</td></tr></table></body></html>")
-        << &TFrm_VISUDOC::AFFICHE_HTML << 3;
+        << &ViewerWindow::showWebPage << 3;
     QTest::newRow("eml")
         << "mail.eml"
         << QByteArray(
@@ -83,9 +85,9 @@ private slots:
                "Date: Tue, 1 Feb 2011 09:03:04 +0100\r\nMIME-Version: 1.0\r\n"
                "Content-Type: text/html; charset=utf-8\r\n\r\n"
                "<p>Bonjour,</p><p><b>Madame DUPONT</b> : \xc3\xa9\x63hographie normale.</p>\r\n")
-        << &TFrm_VISUDOC::AFFICHE_HTML << 3;
-    QTest::newRow("pdf") << "scan.pdf" << QByteArray() << &TFrm_VISUDOC::AFFICHE_PDF << 3;
-    QTest::newRow("image") << "echo.jpg" << QByteArray() << &TFrm_VISUDOC::AFFICHE_IMAGE << 4;
+        << &ViewerWindow::showWebPage << 3;
+    QTest::newRow("pdf") << "scan.pdf" << QByteArray() << &ViewerWindow::showPdf << 3;
+    QTest::newRow("image") << "echo.jpg" << QByteArray() << &ViewerWindow::showPicture << 4;
   }
   void showsEachKind() {
     QFETCH(QString, file);
@@ -93,7 +95,7 @@ private slots:
     QFETCH(Action, action);
     QFETCH(int, minColours);
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     if (file.endsWith(QLatin1String(".pdf")))
       writePdf(h.path(file),
                {{QStringLiteral("Centre d'imagerie"), QStringLiteral("Madame DUPONT Hélène"),
@@ -106,8 +108,8 @@ private slots:
     h.setDocument(file);
     viewer.setGeometry(0, 0, 1000, 750);
     viewer.setDocumentCaption(QStringLiteral("DUPONT"));
-    viewer.setStatusPanels(h.state.DOS_DATA, file.section(QLatin1Char('.'), 0, 0).toUpper(),
-                           h.state.DocExt);
+    viewer.setStatusPanels(h.state.folders.data, file.section(QLatin1Char('.'), 0, 0).toUpper(),
+                           h.state.document.extension);
     viewer.prepareDisplays();
     const Result result = (viewer.*action)();
     QVERIFY2(result.ok(), qPrintable(result.error()));
@@ -130,7 +132,7 @@ private slots:
 
   void clipPlaysAndLoops() {
     ViewerHarness h;
-    TFrm_VISUDOC& viewer = h.make();
+    ViewerWindow& viewer = h.make();
     writeFile(h.path(QStringLiteral("clip.avi")), mjpegAvi(160, 120, 10, 10));
     h.setDocument(QStringLiteral("clip.avi"));
     viewer.setGeometry(0, 0, 1000, 750);
@@ -145,7 +147,7 @@ private slots:
         frameSize = frame.size();
       }
     });
-    QVERIFY(viewer.AFFICHE_AVI().ok());
+    QVERIFY(viewer.showVideo().ok());
     viewer.showViewer();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     // A one-second clip still playing after more frames than it holds: it loops.
@@ -159,7 +161,7 @@ private slots:
     // The next clip cannot be read: the error box, once.
     writeFile(h.path(QStringLiteral("broken.avi")), QByteArray("RIFF....AVI garbage").repeated(20));
     h.setDocument(QStringLiteral("broken.avi"));
-    QVERIFY(viewer.AFFICHE_AVI().ok());
+    QVERIFY(viewer.showVideo().ok());
     QTRY_VERIFY_WITH_TIMEOUT(!h.prompter.errors.isEmpty(), 15000);
     QVERIFY2(h.prompter.errors.first().startsWith(QStringLiteral("Impossible de lire la vidéo")),
              qPrintable(h.prompter.errors.first()));
@@ -168,5 +170,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(TestViewerScreens)
+QUORVANE_TEST_MAIN(TestViewerScreens)
 #include "test_viewer_screens.moc"

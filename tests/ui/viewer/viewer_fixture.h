@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/clock/clock.h"
-#include "core/intake/variables_globales.h"
+#include "core/state/app_state.h"
 #include "platform/platform_services.h"
 #include "recording_platform.h"
 #include "scripted_prompter.h"
 #include "ui/app_context.h"
-#include "ui/viewer/frm_visudoc.h"
+#include "ui/viewer/viewer_window.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -23,7 +23,7 @@
 // temporary folder for its files.
 struct ViewerHarness {
   QTemporaryDir dir;
-  GlobalState state;
+  AppState state;
   ScriptedPrompter prompter;
   ManualClock clock{QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4))};
   RecordingPlatform recording = MakeRecordingPlatform();
@@ -31,29 +31,29 @@ struct ViewerHarness {
   RecordingShellServices* shell = recording.shell;
   RecordingWordConverter* word = recording.word;
   std::unique_ptr<AppContext> context;
-  std::unique_ptr<TFrm_VISUDOC> viewer;
+  std::unique_ptr<ViewerWindow> viewer;
 
   ViewerHarness() {
     // A converter writes the RTF beside the Word document.
     word->rtfContent = "{\\rtf1\\ansi Lettre du {\\b Docteur} MARTIN\\par}";
-    state.DOS_DATA = dir.filePath(QStringLiteral("DATA"));
-    state.DOS_CONF = dir.filePath(QStringLiteral("CONF"));
-    state.IniFile = dir.filePath(QStringLiteral("user.ini"));
-    QDir().mkpath(state.DOS_DATA);
-    QDir().mkpath(state.DOS_CONF);
+    state.folders.data = dir.filePath(QStringLiteral("DATA"));
+    state.folders.conf = dir.filePath(QStringLiteral("CONF"));
+    state.folders.settingsFile = dir.filePath(QStringLiteral("user.ini"));
+    QDir().mkpath(state.folders.data);
+    QDir().mkpath(state.folders.conf);
   }
-  TFrm_VISUDOC& make() {
+  ViewerWindow& make() {
     context = std::make_unique<AppContext>(AppContext{state, prompter, clock, platform});
-    viewer = std::make_unique<TFrm_VISUDOC>(*context);
+    viewer = std::make_unique<ViewerWindow>(*context);
     context->viewer = viewer.get();
     return *viewer;
   }
   QString path(const QString& name) const { return dir.filePath(name); }
   void setDocument(const QString& fileName) {
-    state.DocSource = 0;
-    state.DocPath = path(fileName);
+    state.document.source = DocumentSource::DroppedFile;
+    state.document.path = path(fileName);
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    state.DocExt = dot < 0 ? QString() : fileName.mid(dot).toUpper();
+    state.document.extension = dot < 0 ? QString() : fileName.mid(dot).toUpper();
   }
 };
 

@@ -3,6 +3,7 @@
 #include "test_paths.h"
 #include "ui/web/safe_text_browser.h"
 
+#include "test_main.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QTextBlock>
 
@@ -324,5 +326,5 @@ void TestSafeTextBrowser::pageCharsetIsHonoured() {
   QCOMPARE(DecodeHtmlBytes("<p>caf\xE9</p>"), QString::fromUtf8("<p>café</p>"));
 }
 
-QTEST_MAIN(TestSafeTextBrowser)
+QUORVANE_TEST_MAIN(TestSafeTextBrowser)
 #include "test_safe_text_browser.moc"

@@ -9,7 +9,7 @@ class QMediaPlayer;
 class QTimer;
 class QVideoWidget;
 
-// AFFICHE_AVI: the clip played from its first to its last frame, again and
+// showVideo: the clip played from its first to its last frame, again and
 // again, without sound (the clips are ultrasound loops). The player decodes
 // in the background; a clip it cannot read is reported when it finds out.
 class AviDisplay final : public QObject, public DocumentDisplay {

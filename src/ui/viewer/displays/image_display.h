@@ -7,31 +7,40 @@
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class QMenu;
+class QScrollArea;
+class QToolButton;
 class ShellServices;
 
-// Image1: the picture, stretched to the panel without keeping its proportions,
-// or at its own size from the top-left corner.
+// Image1: the picture, fitted to the panel at its own proportions; stretched
+// to the panel when asked ("Etirer"); or at its real size, with scroll bars.
 class ImageView : public QWidget {
   Q_OBJECT
 public:
+  enum class Mode { Fit, Stretch, RealSize };
+
   explicit ImageView(QWidget* parent = nullptr);
   void setImage(const QImage& image);
   const QImage& image() const { return m_image; }
-  void setStretch(bool stretch);
-  bool stretch() const { return m_stretch; }
+  void setMode(Mode mode);
+  Mode mode() const { return m_mode; }
+  // Where the picture is drawn inside the view, in the view's coordinates.
+  QRect pictureRect() const;
+  QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
   QImage m_image;
-  QPixmap m_scaled; // the picture at the widget's size, kept between paints
-  bool m_stretch = true;
+  QPixmap m_scaled; // the picture at its drawn size, kept between paints
+  Mode m_mode = Mode::Fit;
 };
 
-// AFFICHE_IMAGE: JPEG, Windows bitmap or PNG in Panel_image, with the popup
-// Popup_Image ("Editer", "Etirer").
+// showPicture: JPEG, Windows bitmap, PNG or TIFF (page by page) in
+// Panel_image, with the popup Popup_Image ("Editer", "Etirer", "Taille
+// réelle").
 class ImageDisplay final : public QObject, public DocumentDisplay {
   Q_OBJECT
 public:
@@ -44,16 +53,33 @@ public:
   Result load(const QString& path) override;
 
   ImageView* imageView() const { return m_image; }
+  QScrollArea* scrollArea() const { return m_scroll; }
   QMenu* popup() const { return m_popup; }
+  int pageCount() const { return m_pageCount; }
+  int currentPage() const { return m_page; }
 
-  void EditerClick();
-  void chk_StretchClick();
+  void editPicture();
+  void toggleStretch();
+  void toggleRealSize();
+  // Shows another page of a multi-page picture (a fax, a scan); the error
+  // box text when it cannot be read.
+  Result showPage(int page);
 
 private:
+  void applyMode();
+
   ShellServices* m_shell;
   QWidget* m_panel = nullptr;
+  QScrollArea* m_scroll = nullptr;
   ImageView* m_image = nullptr;
+  QWidget* m_pageBar = nullptr;
+  QToolButton* m_previous = nullptr;
+  QToolButton* m_next = nullptr;
+  QLabel* m_pageLabel = nullptr;
   QMenu* m_popup = nullptr;
   QAction* m_stretchItem = nullptr;
+  QAction* m_realSizeItem = nullptr;
   QString m_path;
+  int m_pageCount = 0;
+  int m_page = 0;
 };

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 
 QString PdfDisplay::errorMessage() {
-  return QStringLiteral("procedure TFrm_VISUDOC.AcroPDF1Error(Sender: TObject)");
+  return QStringLiteral("Le document PDF n'a pas pu être affiché.");
 }
 
 PdfDisplay::PdfDisplay(QWidget* parent) {

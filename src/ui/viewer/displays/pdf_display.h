@@ -7,7 +7,7 @@
 class PdfTextView;
 class QPdfDocument;
 
-// AFFICHE_PDF.
+// showPdf.
 class PdfDisplay final : public QObject, public DocumentDisplay {
   Q_OBJECT
 public:

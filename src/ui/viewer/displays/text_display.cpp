@@ -4,6 +4,10 @@
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/document_file.h"
+#include "ui/viewer/displays/rich_displays.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
 
 QWidget* TextDisplay::widget() const {
   return &m_panel;
@@ -13,8 +17,15 @@ Result TextDisplay::load(const QString& path) {
   RichEdit* edit = m_panel.richEdit();
   edit->setPlainTextMode(true);
   QByteArray bytes;
-  if (Result read = ReadDocumentFile(path, bytes); !read)
+  bool cut = false;
+  if (Result read = ReadDocumentFile(path, bytes, kMaxShownTextBytes, &cut); !read)
     return read;
-  edit->setPlainText(DecodeTextFile(bytes));
+  // A fresh document: nothing of the previous one (bold, a font) carries
+  // over into the text.
+  QTextDocument* document = NewDisplayDocument(edit);
+  document->setPlainText(DecodeTextFile(bytes));
+  if (cut)
+    AppendDisplayNote(document, CutNote(kMaxShownTextBytes));
+  InstallDisplayDocument(edit, document);
   return Result::success();
 }

@@ -4,7 +4,7 @@
 
 class RichTextPanel;
 
-// AFFICHE_TEXTE: the file's characters as they are, RTF control words
+// showPlainText: the file's characters as they are, RTF control words
 // included, in the rich edit switched to plain-text mode.
 class TextDisplay final : public DocumentDisplay {
 public:

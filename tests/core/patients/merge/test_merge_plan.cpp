@@ -1,10 +1,12 @@
 #include "core/patients/merge_plan.h"
 #include "test_files.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 class TestMergePlan : public QObject {
@@ -186,5 +188,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestMergePlan)
+QUORVANE_GUILESS_TEST_MAIN(TestMergePlan)
 #include "test_merge_plan.moc"

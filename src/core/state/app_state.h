@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// Where the current document lives: a file dropped or handed over, or the
+// text pasted into the viewer's rich-text editor.
+enum class DocumentSource { DroppedFile, PastedText };
+
+// The document being filed. Each drop or paste replaces it.
+struct CurrentDocument {
+  // Held whole, however long: a path is never cut, so what is moved or opened
+  // is always the file that came in.
+  QString path;
+  int droppedCount = 0; // how many files the last drop held
+  QString name;         // without extension; upper case (a-z only) after a drop
+  QString extension;    // with its dot, upper case, empty when there is none
+  DocumentSource source = DocumentSource::DroppedFile;
+  QString prefix;               // the prefix settled in the prefix dialog, upper case
+  QString newName;              // the file name the document gets when filed
+  bool filingConfirmed = false; // the user confirmed the new name
+};
+
+// Where the program's files live.
+struct FolderLayout {
+  QString appFolder;    // the executable's folder, with trailing separator
+  QString settingsFile; // the per-user settings file
+  QString root;         // the working root
+  QString data;         // the patient folders
+  QString conf;         // the choice-list files
+  QString help;
+};
+
+// The patient folder a document is being filed into.
+struct FilingTarget {
+  QString folderName;
+  QString folder;
+  QString index;
+};
+
+// What was captured when the prefix dialog was last prepared; the identity
+// panel's restore command puts it back.
+struct PreviousIdentity {
+  QString surname;
+  QString firstName;
+  QString prefix;
+};
+
+// The state shared by every window. The program creates one and hands it by
+// reference to each window; tests make their own. Everything starts empty.
+struct AppState {
+  CurrentDocument document;
+  FolderLayout folders;
+  FilingTarget target;
+  PreviousIdentity previousIdentity;
+};

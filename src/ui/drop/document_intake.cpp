@@ -1,0 +1,111 @@
+#include "ui/drop/document_intake.h"
+
+#include "formats/rtf/rtf_reader.h"
+#include "ui/app_context.h"
+#include "ui/viewer/viewer_window.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTextEdit>
+
+DocumentIntake::DocumentIntake(AppContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {
+  m_runDisplay = [this](DisplayKind kind) { return showInViewer(kind); };
+}
+
+void DocumentIntake::takeDroppedFiles(const QStringList& paths) {
+  if (paths.isEmpty())
+    return;
+  AppState& state = m_context.state;
+  if (paths.size() > 1)
+    m_context.prompter.message(DroppedCountMessage(static_cast<int>(paths.size())));
+  const DropIntake shown = TakeDrop(state, paths);
+  emit documentNamed(shown.statusText);
+  m_context.prompter.balloon(shown.balloonTitle, shown.balloonText, 10);
+  if (m_context.viewer)
+    m_context.viewer->setStatusPanels(state.folders.data, state.document.name,
+                                      state.document.extension);
+  classifyAndShow();
+}
+
+DisplayKind DocumentIntake::classifyAndShow() {
+  AppState& state = m_context.state;
+  // Whatever was on the clipboard before the document came in must not be
+  // taken for the patient's name by the identity capture.
+  QGuiApplication::clipboard()->clear();
+  if (m_context.viewer)
+    m_context.viewer->setDocumentCaption(state.document.name);
+  const DisplayKind kind = ClassifyCurrentDocument(state);
+  if (m_context.viewer)
+    m_context.viewer->prepareDisplays();
+  m_lastDisplay = kind;
+  if (kind == DisplayKind::Unknown) {
+    m_context.prompter.message(UnknownFormatMessage(state.document.extension));
+    return kind;
+  }
+  const Result shown = m_runDisplay(kind);
+  if (!shown.ok()) {
+    m_context.prompter.error(shown.error());
+    return kind;
+  }
+  if (m_context.viewer)
+    m_context.viewer->showViewer();
+  return kind;
+}
+
+Result DocumentIntake::showInViewer(DisplayKind kind) {
+  if (!m_context.viewer)
+    return Result::failure(QStringLiteral("La fenêtre de visualisation n'existe pas"));
+  return m_context.viewer->showDocument(kind);
+}
+
+void DocumentIntake::pasteClipboardInto(QTextEdit* edit) {
+  edit->clear();
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!mime)
+    return;
+  // The richest form wins: RTF keeps a letter's layout best, then HTML, then
+  // plain text.
+  for (const QString& format : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
+    if (mime->hasFormat(format)) {
+      const RtfReadResult read = ReadRtf(mime->data(format), edit->document());
+      if (read.isRtf && !edit->document()->isEmpty())
+        return;
+      edit->clear();
+    }
+  }
+  if (mime->hasHtml()) {
+    edit->setHtml(mime->html());
+    return;
+  }
+  if (mime->hasText())
+    edit->setPlainText(mime->text());
+}
+
+void DocumentIntake::pasteClipboard() {
+  AppState& state = m_context.state;
+  BeginPaste(state, m_context.clock.now());
+  ViewerWindow* viewer = m_context.viewer;
+  if (viewer)
+    viewer->setWindowTitle(state.document.newName);
+  QTextEdit* edit = viewer ? viewer->richEdit() : nullptr;
+  if (edit)
+    pasteClipboardInto(edit);
+  const QString pasted = edit ? edit->toPlainText() : QString();
+  if (IsBlankPaste(pasted)) {
+    m_context.prompter.balloon(kEmptyClipboardTitle, kEmptyClipboardText, 10);
+    return;
+  }
+  m_lastDisplay = DisplayKind::RichText;
+  // The display runs before the window appears, so that a failure leaves no
+  // empty viewer on screen.
+  const Result shown = m_runDisplay(DisplayKind::RichText);
+  if (!shown.ok()) {
+    m_context.prompter.error(shown.error());
+    return;
+  }
+  viewer->showViewer();
+  FinishPaste(state);
+  viewer->setStatusPanels(state.folders.data, state.document.name, state.document.extension);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/common/result.h"
+#include "core/intake/intake.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+struct AppContext;
+class QTextEdit;
+
+// How a document comes in: files dropped on the drop window or handed over
+// on the command line, or the clipboard pasted. It sets the current document,
+// classifies it and has the viewer show it.
+class DocumentIntake : public QObject {
+  Q_OBJECT
+public:
+  // Shows the current document in one display; by default the viewer's.
+  using DisplayRunner = std::function<Result(DisplayKind)>;
+
+  explicit DocumentIntake(AppContext& context, QObject* parent = nullptr);
+
+  void setDisplayRunner(DisplayRunner runner) { m_runDisplay = std::move(runner); }
+  // The display the last classification chose (Unknown when none).
+  DisplayKind lastDisplay() const { return m_lastDisplay; }
+
+  void takeDroppedFiles(const QStringList& paths);
+  void pasteClipboard();
+  // Classifies the current document, shows it and brings the viewer up.
+  DisplayKind classifyAndShow();
+
+signals:
+  // What the drop window's status bar shows for the document taken in.
+  void documentNamed(const QString& name);
+
+private:
+  Result showInViewer(DisplayKind kind);
+  void pasteClipboardInto(QTextEdit* edit);
+
+  AppContext& m_context;
+  DisplayRunner m_runDisplay;
+  DisplayKind m_lastDisplay = DisplayKind::Unknown;
+};

@@ -1,0 +1,203 @@
+#include "ui/options/options_dialog.h"
+
+#include "core/config/folder_layout.h"
+#include "ui/app_context.h"
+#include "ui/drop/drop_window.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
+  setObjectName(QStringLiteral("frm_OPTIONS"));
+  setWindowTitle(QStringLiteral("Options de configuration"));
+  setModal(false);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(10, 10, 10, 10);
+  auto* group = new QGroupBox(QStringLiteral("&Dossiers"), this);
+  group->setObjectName(QStringLiteral("GroupBox1"));
+  auto* grid = new QVBoxLayout(group);
+
+  auto* label = new QLabel(QStringLiteral("Dossier de Travail  (DOS_ROOT)"), group);
+  label->setObjectName(QStringLiteral("Label1"));
+  grid->addWidget(label);
+
+  auto* folderRow = new QHBoxLayout();
+  m_folder = new QLineEdit(group);
+  m_folder->setObjectName(QStringLiteral("JvDirectoryEdit1"));
+  m_folder->setMinimumWidth(430);
+  label->setBuddy(m_folder);
+  m_browse = new QToolButton(group);
+  m_browse->setObjectName(QStringLiteral("JvDirectoryEdit1Browse"));
+  m_browse->setText(QStringLiteral("…"));
+  m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  m_browse->setToolTip(QStringLiteral("Choisir le dossier"));
+  folderRow->addWidget(m_folder, 1);
+  folderRow->addWidget(m_browse);
+  grid->addLayout(folderRow);
+
+  m_list = new QTableWidget(5, 2, group);
+  m_list->setObjectName(QStringLiteral("ValueListEditor1"));
+  m_list->setToolTip(QStringLiteral("Cliquer pour ouvrir"));
+  m_list->setHorizontalHeaderLabels({QStringLiteral("Clé"), QStringLiteral("Valeur")});
+  m_list->verticalHeader()->hide();
+  m_list->setColumnWidth(0, 124);
+  m_list->setColumnWidth(1, 327);
+  m_list->horizontalHeader()->setStretchLastSection(true);
+  m_list->setShowGrid(true);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_list->setStyleSheet(QStringLiteral("QTableWidget { background: white; }"));
+  grid->addWidget(m_list, 1);
+
+  auto* pathRow = new QHBoxLayout();
+  m_path = new QLineEdit(group);
+  m_path->setObjectName(QStringLiteral("Edit_PATH"));
+  m_path->setMinimumWidth(346);
+  QFont bold = m_path->font();
+  bold.setBold(true);
+  bold.setPixelSize(11);
+  m_path->setFont(bold);
+  m_path->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
+  auto* open = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                               QStringLiteral("&Ouvrir"), group);
+  open->setObjectName(QStringLiteral("BitBtn2"));
+  pathRow->addWidget(m_path, 1);
+  pathRow->addWidget(open);
+  grid->addLayout(pathRow);
+  outer->addWidget(group, 1);
+
+  auto* buttons = new QHBoxLayout();
+  auto* apply = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                                QStringLiteral("&Appliquer"), this);
+  apply->setObjectName(QStringLiteral("BitBtn3"));
+  auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                QStringLiteral("&Fermer"), this);
+  close->setObjectName(QStringLiteral("BitBtn1"));
+  apply->setAutoDefault(false);
+  close->setAutoDefault(false);
+  open->setAutoDefault(false);
+  buttons->addWidget(apply);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  outer->addLayout(buttons);
+
+  setRow(0, QStringLiteral("Application"), QString());
+  setRow(1, QStringLiteral("INI"), QString());
+  setRow(2, QStringLiteral("Données"), QStringLiteral("DATA"));
+  setRow(3, QStringLiteral("Configuration"), QStringLiteral("CONF"));
+  setRow(4, QStringLiteral("Aide"), QStringLiteral("Help"));
+
+  resize(524, 338);
+  setFixedSize(sizeHint().expandedTo(QSize(524, 338)));
+
+  connect(m_folder, &QLineEdit::textChanged, this, &OptionsDialog::rootFolderChanged);
+  connect(m_browse, &QToolButton::clicked, this, &OptionsDialog::browseFolder);
+  connect(m_list, &QTableWidget::currentCellChanged, this,
+          [this](int row, int, int, int) { selectRow(row); });
+  connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int, int) { openSelectedRow(); });
+  connect(open, &QPushButton::clicked, this, &OptionsDialog::openSelectedFolder);
+  connect(apply, &QPushButton::clicked, this, &OptionsDialog::apply);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OptionsDialog::loadRootFolder() {
+  // An empty root changes nothing: the field's text stays as it is.
+  m_folder->setText(m_context.state.folders.root);
+}
+
+void OptionsDialog::setRow(int row, const QString& key, const QString& value) {
+  auto* keyItem = new QTableWidgetItem(key);
+  keyItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  auto* valueItem = new QTableWidgetItem(value);
+  valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  valueItem->setToolTip(value);
+  m_list->setItem(row, 0, keyItem);
+  m_list->setItem(row, 1, valueItem);
+}
+
+QString OptionsDialog::rowKey(int row) const {
+  const QTableWidgetItem* item = m_list->item(row, 0);
+  return item ? item->text() : QString();
+}
+
+QString OptionsDialog::rowValue(int row) const {
+  const QTableWidgetItem* item = m_list->item(row, 1);
+  return item ? item->text() : QString();
+}
+
+void OptionsDialog::rootFolderChanged(const QString& text) {
+  AppState& state = m_context.state;
+  ApplyRootFolders(state, DeriveFoldersFromRoot(text));
+  const int current = m_list->currentRow();
+  setRow(0, QStringLiteral("Application"), state.folders.appFolder);
+  setRow(1, QStringLiteral("Fichier INI"), state.folders.settingsFile);
+  setRow(2, QStringLiteral("Dossier des Données"), state.folders.data);
+  setRow(3, QStringLiteral("Dossier de Configuration"), state.folders.conf);
+  setRow(4, QStringLiteral("Dossier Aide"), state.folders.help);
+  if (current >= 0)
+    m_path->setText(rowValue(current));
+}
+
+void OptionsDialog::selectRow(int row) {
+  if (row >= 0)
+    m_path->setText(rowValue(row));
+}
+
+void OptionsDialog::openSelectedRow() {
+  const int row = m_list->currentRow();
+  if (row >= 0)
+    m_context.prompter.message(rowValue(row));
+}
+
+void OptionsDialog::openSelectedFolder() {
+  const QString path = m_path->text().trimmed();
+  if (!path.isEmpty() && m_context.platform.shell)
+    m_context.platform.shell->open(path);
+}
+
+void OptionsDialog::apply() {
+  if (!m_context.dropWindow)
+    return;
+  const Result saved = m_context.dropWindow->saveConfiguration();
+  if (!saved.ok()) {
+    m_context.prompter.error(saved.error());
+    return;
+  }
+  if (m_afterApply)
+    m_afterApply();
+}
+
+void OptionsDialog::browseFolder() {
+  const QString picked = QFileDialog::getExistingDirectory(
+      this, QStringLiteral("Dossier de Travail"), m_folder->text());
+  if (!picked.isEmpty())
+    m_folder->setText(picked);
+}
+
+void OptionsDialog::done(int result) {
+  QDialog::done(result);
+  saveOnClose();
+}
+
+void OptionsDialog::saveOnClose() {
+  // Whatever was typed but not applied gives way to the saved folders.
+  if (!m_context.dropWindow)
+    return;
+  const Result loaded = m_context.dropWindow->loadConfiguration();
+  if (!loaded.ok())
+    m_context.prompter.error(loaded.error());
+}
