@@ -1,6 +1,7 @@
 #include "ui/filing/filing_controller.h"
 
 #include "core/filing/file_document.h"
+#include "core/patients/folder_name_index.h"
 #include "core/patients/patient_index.h"
 #include "formats/rtf/rtf_writer.h"
 #include "ui/app_context.h"
@@ -97,6 +98,9 @@ bool FilingController::file(FilingWay way) {
   request.prefix = state.document.prefix;
 
   const FilingOutcome outcome = FileDocument(request, m_context.clock);
+  // A folder this filing made is in the found-folders list at once.
+  if (way == FilingWay::IntoIdentityFolder)
+    m_context.patientFolders().noteChanged(request.patientFolder);
   state.document.newName = outcome.fileName;
   for (const QString& message : outcome.messages)
     m_context.prompter.message(message);
