@@ -2,6 +2,7 @@
 
 #include "core/filing/file_document.h"
 #include "core/filing/filing_guards.h"
+#include "core/patients/folder_name_index.h"
 #include "core/patients/patient_index.h"
 #include "formats/rtf/rtf_writer.h"
 #include "ui/app_context.h"
@@ -104,6 +105,9 @@ bool FilingController::file(FilingWay way) {
   request.settingsFile = state.folders.settingsFile;
 
   const FilingOutcome outcome = FileDocument(request, m_context.clock);
+  // A folder this filing made is in the found-folders list at once.
+  if (way == FilingWay::IntoIdentityFolder)
+    m_context.patientFolders().noteChanged(request.patientFolder);
   state.document.newName = outcome.fileName;
   for (const QString& message : outcome.messages)
     m_context.prompter.message(message);

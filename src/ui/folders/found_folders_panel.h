@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/patients/folder_snapshot.h"
+
 #include <QListWidget>
 #include <QWidget>
 
@@ -47,6 +49,9 @@ public:
   void searchHistory();                           // Combo_HistoriqueChange
   void updateFileButton() const;
 
+  // Every folder the last search found; the list shows them as far as the
+  // user has scrolled.
+  const FolderMatches& foundFolders() const { return m_found; }
   // The folder name of the list's current entry, empty when there is none.
   QString currentFolderName() const;
   // Adds a folder filed into to the history (balloon when new).
@@ -57,6 +62,7 @@ signals:
 
 private:
   void fill(const QString& pattern, bool setEnabled);
+  void showMore(qsizetype count);
   void listPressed(Qt::MouseButton button);
   void listClicked();
 
@@ -66,4 +72,5 @@ private:
   FoundFoldersList* m_list = nullptr;
   QPushButton* m_fileButton = nullptr;
   bool m_filling = false;
+  FolderMatches m_found;
 };
