@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMultiHash>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,19 @@ public:
   // The folders of this surname and first name whatever the date of birth
   // closing their name (or none), sorted.
   virtual QStringList foldersOfPerson(const QString& surname, const QString& firstName) const = 0;
+};
+
+class FolderSnapshot;
+
+// A lookup over the data folder's names held in memory (the folder index).
+class SnapshotLookup final : public PatientFolderLookup {
+public:
+  explicit SnapshotLookup(std::shared_ptr<const FolderSnapshot> snapshot);
+  QStringList foldersWithNameKey(const QString& nameKey) const override;
+  QStringList foldersOfPerson(const QString& surname, const QString& firstName) const override;
+
+private:
+  std::shared_ptr<const FolderSnapshot> m_snapshot;
 };
 
 // A lookup over a list of folder names read once.

@@ -2,7 +2,7 @@
 
 #include "core/filing/file_document.h"
 #include "core/filing/filing_guards.h"
-#include "core/patients/folder_search.h"
+#include "core/patients/folder_name_index.h"
 #include "core/patients/patient_folder_lookup.h"
 #include "core/patients/patient_index.h"
 #include "formats/rtf/rtf_writer.h"
@@ -23,8 +23,10 @@ FilingController::FilingController(AppContext& context, ViewerHooks& hooks,
                                    FoundFoldersPanel& folders, QObject* parent)
     : QObject(parent), m_context(context), m_hooks(hooks), m_clipboard(clipboard),
       m_identity(identity), m_folders(folders) {
-  m_lookup = [](const QString& data) -> std::unique_ptr<PatientFolderLookup> {
-    return std::make_unique<FolderListLookup>(SearchPatientFolders(data, QStringLiteral("*")));
+  // The folder index the searches answer from: no second reading of the data
+  // folder.
+  m_lookup = [this](const QString& data) -> std::unique_ptr<PatientFolderLookup> {
+    return std::make_unique<SnapshotLookup>(m_context.patientFolders().snapshot(data));
   };
 }
 
@@ -157,6 +159,9 @@ bool FilingController::file(FilingWay way, const FilingDestination& destination)
   request.prefix = state.document.prefix;
 
   const FilingOutcome outcome = FileDocument(request, m_context.clock);
+  // A folder this filing made is in the found-folders list at once.
+  if (way == FilingWay::IntoIdentityFolder)
+    m_context.patientFolders().noteChanged(request.patientFolder);
   state.document.newName = outcome.fileName;
   for (const QString& message : outcome.messages)
     m_context.prompter.message(message);

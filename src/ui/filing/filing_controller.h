@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,8 +35,8 @@ public:
   FilingController(AppContext& context, ViewerHooks& hooks, ClipboardSource& clipboard,
                    IdentityPanel& identity, FoundFoldersPanel& folders, QObject* parent = nullptr);
 
-  // The patient folders the guards look among. By default the data folder is
-  // read when a filing starts.
+  // The patient folders the guards look among: by default the folder index's
+  // snapshot of the data folder.
   using LookupFactory = std::function<std::unique_ptr<PatientFolderLookup>(const QString& data)>;
   void setLookupFactory(LookupFactory factory) { m_lookup = std::move(factory); }
 

@@ -1,6 +1,7 @@
 #include "ui/filing/viewer_left_column.h"
 
 #include "core/lists/list_files.h"
+#include "core/patients/folder_name_index.h"
 #include "core/text/text_rules.h"
 #include "ui/app_context.h"
 #include "ui/drop/drop_window.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -113,9 +116,17 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   FoundFoldersPanel* folders = column->folders();
   FolderListHooks maintenance;
   maintenance.fileIntoPointed = [filing] { filing->fileIntoPointedFolder(); };
-  maintenance.refresh = [folders, identity] {
-    folders->searchSurname(identity->surnameBox()->currentText(),
-                           identity->firstNameBox()->currentText());
+  // The refresh searches at once, and again once the data folder has been
+  // read anew: on a share, another computer's folders show without waiting
+  // for the next periodic reading.
+  maintenance.refresh = [folders, identity, ctx] {
+    auto search = [folders = QPointer<FoundFoldersPanel>(folders), identity] {
+      if (folders)
+        folders->searchSurname(identity->surnameBox()->currentText(),
+                               identity->firstNameBox()->currentText());
+    };
+    search();
+    ctx->patientFolders().reread(search);
   };
   new FolderMaintenance(context, folders->list(), folders, viewer.memo(), maintenance);
   return column;

@@ -1,5 +1,6 @@
 #include "ui/folders/found_folders_panel.h"
 
+#include "core/patients/folder_name_index.h"
 #include "core/patients/folder_search.h"
 #include "ui/app_context.h"
 #include "ui/filing/viewer_hooks.h"
@@ -12,7 +13,20 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A search may find every patient of the practice, and an entry of the list
+// costs far more than the search: the list takes the first entries at once
+// and the others as the user scrolls or steps down to them.
+constexpr qsizetype kFirstEntries = 200;
+constexpr qsizetype kMoreEntries = 1000;
+
+} // namespace
 
 FoundFoldersList::FoundFoldersList(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemSelectionChanged, this, [this] {
@@ -57,7 +71,9 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
 
   m_list = new FoundFoldersList(this);
   m_list->setObjectName(QStringLiteral("ListBox1"));
-  m_list->setSortingEnabled(true);
+  // The folders come in the search's order, case ignored, already.
+  m_list->setSortingEnabled(false);
+  m_list->setUniformItemSizes(true);
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setDragEnabled(true);
   m_list->setEnabled(false);
@@ -79,6 +95,14 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
   connect(m_list, &FoundFoldersList::pressed, this, &FoundFoldersPanel::listPressed);
   connect(m_list, &FoundFoldersList::selectionChangedByUser, this, &FoundFoldersPanel::listClicked);
   connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { emit fileIntoPointed(); });
+  connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value >= m_list->verticalScrollBar()->maximum() - m_list->verticalScrollBar()->pageStep())
+      showMore(kMoreEntries);
+  });
+  connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= m_list->count() - kFirstEntries / 2)
+      showMore(kMoreEntries);
+  });
   connect(m_fileButton, &QPushButton::clicked, this, [this] { emit fileIntoPointed(); });
 }
 
@@ -106,6 +130,7 @@ void FoundFoldersPanel::pointCurrent() {
 
 void FoundFoldersPanel::startNewDocument() {
   m_filling = true;
+  m_found = FolderMatches();
   m_list->clear();
   m_list->setEnabled(false);
   m_history->setEditText(QString());
@@ -119,14 +144,25 @@ void FoundFoldersPanel::fill(const QString& pattern, bool setEnabled) {
   m_filling = true;
   m_pointed.clear();
   m_list->clear();
-  for (const QString& name : SearchPatientFolders(m_context.state.folders.data, pattern))
-    m_list->addItem(new NoCaseListItem(name));
-  m_list->sortItems();
+  m_found = m_context.patientFolders().search(m_context.state.folders.data, pattern);
+  showMore(kFirstEntries);
   if (setEnabled)
-    m_list->setEnabled(m_list->count() > 0);
+    m_list->setEnabled(!m_found.isEmpty());
   if (m_list->count() > 0)
     m_list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
   m_filling = false;
+}
+
+void FoundFoldersPanel::showMore(qsizetype count) {
+  const qsizetype shown = m_list->count();
+  const qsizetype until = std::min(m_found.size(), shown + count);
+  if (until <= shown)
+    return;
+  QStringList names;
+  names.reserve(until - shown);
+  for (qsizetype i = shown; i < until; ++i)
+    names.append(m_found.name(i));
+  m_list->addItems(names);
 }
 
 void FoundFoldersPanel::searchSurname(const QString& surname, const QString& firstName) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/patients/folder_snapshot.h"
+
 #include <QListWidget>
 #include <QWidget>
 
@@ -48,6 +50,9 @@ public:
   // btn_ranger files into the pointed folder: enabled while one is pointed.
   void updateFileButton() const;
 
+  // Every folder the last search found; the list shows them as far as the
+  // user has scrolled.
+  const FolderMatches& foundFolders() const { return m_found; }
   // The folder name of the list's current entry, empty when there is none.
   QString currentFolderName() const;
   // The folder the user pointed at in the list for this document (a click, a
@@ -67,6 +72,7 @@ signals:
 
 private:
   void fill(const QString& pattern, bool setEnabled);
+  void showMore(qsizetype count);
   void listPressed(Qt::MouseButton button);
   void listClicked();
   void point(const QString& folderName);
@@ -78,4 +84,5 @@ private:
   QPushButton* m_fileButton = nullptr;
   bool m_filling = false;
   QString m_pointed;
+  FolderMatches m_found;
 };

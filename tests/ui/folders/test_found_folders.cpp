@@ -1,7 +1,10 @@
 #include "../filing/road_fixture.h"
 #include "test_main.h"
 
+#include "core/patients/folder_name_index.h"
 #include "ui/widgets/sorted_lists.h"
+
+#include <QScrollBar>
 
 // The found-folders list follows what the user types in the identity fields
 // and in the history box; pointing at an entry names the folder and its index.
@@ -138,6 +141,64 @@ private slots:
     QCOMPARE(f.folders()->pointedFolderName(), QString());
     QVERIFY(!f.folders()->fileButton()->isEnabled());
     QVERIFY(f.state.target.isEmpty());
+  }
+
+  // A search may find every patient: the list takes the first entries at
+  // once and the others as the user scrolls or steps down to them, while
+  // the search itself keeps them all.
+  void manyFoldersComeAsTheUserScrolls() {
+    RoadFixture f;
+    for (int i = 0; i < 1500; ++i)
+      f.makeFolder(QStringLiteral("DUPONT %1").arg(i, 4, 10, QLatin1Char('0')));
+    f.makeFolder("DURAND ZOE");
+    f.create();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DUP");
+    const QStringList all = f.folders()->foundFolders().names();
+    QCOMPARE(all.size(), 1500);
+    QCOMPARE(all.first(), QString("DUPONT 0000"));
+    QCOMPARE(all.last(), QString("DUPONT 1499"));
+    QVERIFY(f.list()->count() < all.size());
+    QCOMPARE(ListItems(f.list()), all.mid(0, f.list()->count()));
+    QCOMPARE(f.list()->currentRow(), 0);
+
+    QScrollBar* bar = f.list()->verticalScrollBar();
+    for (int step = 0; step < 50 && f.list()->count() < all.size(); ++step) {
+      QApplication::processEvents();
+      bar->setValue(bar->maximum());
+    }
+    QCOMPARE(ListItems(f.list()), all);
+    QCOMPARE(f.list()->currentRow(), 0); // scrolling moved nothing
+
+    // The next keystroke starts again from the top; the keyboard reaches
+    // the last one too.
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "O");
+    QVERIFY(f.list()->count() < all.size());
+    f.list()->setFocus();
+    for (int step = 0; step < 50 && f.list()->currentRow() < all.size() - 1; ++step)
+      QTest::keyClick(f.list(), Qt::Key_End);
+    QCOMPARE(f.list()->count(), all.size());
+    QCOMPARE(f.list()->currentItem()->text(), QString("DUPONT 1499"));
+  }
+
+  // A folder made by "Créer + Ranger" is in the very next search, before any
+  // notice of the file system could have come in.
+  void createdFolderIsFoundAtOnce() {
+    RoadFixture f;
+    populate(f);
+    f.context.patientFolderIndex = std::make_shared<FolderNameIndex>(
+        std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
+    f.create();
+    f.surnameBox()->lineEdit()->setFocus();
+    QTest::keyClicks(f.surnameBox()->lineEdit(), "DURAND");
+    QCOMPARE(f.list()->count(), 0);
+    f.firstNameBox()->setEditText("ZOE");
+    f.dropFile("scan.pdf", "s");
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    f.column->filing()->createFolderAndFile();
+    QVERIFY(QFileInfo(f.data + "/DURAND ZOE/SCAN.PDF").isFile());
+    f.folders()->searchSurname("DURAN", "Z");
+    QCOMPARE(ListItems(f.list()), QStringList{"DURAND ZOE"});
   }
 
   void arrowDownFromTheSurname() {
