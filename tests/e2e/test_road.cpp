@@ -100,10 +100,9 @@ private slots:
     QTest::keyClick(f.list(), Qt::Key_Return);
     QVERIFY(!f.dialogNeverShown);
     QCOMPARE(f.prompter.messages, QStringList{});
-    QCOMPARE(f.prompter.inputs,
-             QStringList{"Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
-                         "Date de naissance : 01/02/1985\rDossier existant\r" +
-                         folder + "|TEMP0003.PDF"});
+    QCOMPARE(f.prompter.inputs, QStringList{"Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
+                                            "Date de naissance : 01/02/1985\rDossier existant\r" +
+                                            folder + "|TEMP0003.PDF"});
 
     QVERIFY(!QFile::exists(source));
     QCOMPARE(QFileInfo(folder + "/0003.PDF").size(), 1234); // TEMP removed on this way
@@ -111,9 +110,8 @@ private slots:
     // The index records the folder's patient, not the beginning typed.
     QCOMPARE(indexLines(folder),
              (QStringList{"[IDENTITE]", "NOM=DUPONT", "PRENOM=MARIE", "DATE_NAISS=01/02/1985",
-                          "[FICHIER]",
-                          "DATE_CREATION=14/12/2024 09:05:03", "DATE_MODIF=14/12/2024 09:05:03",
-                          "CHEMIN=" + folder, "[DOCUMENTS]",
+                          "[FICHIER]", "DATE_CREATION=14/12/2024 09:05:03",
+                          "DATE_MODIF=14/12/2024 09:05:03", "CHEMIN=" + folder, "[DOCUMENTS]",
                           "TYPE_DERNIER=", "LISTE_PREFIXES=", "14/12/2024=0003.PDF"}));
     QCOMPARE(ComboItems(f.folders()->history()), QStringList{"DUPONT MARIE 01-02-1985"});
     QCOMPARE(f.prompter.balloons.size(), 1);

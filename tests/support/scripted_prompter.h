@@ -72,8 +72,8 @@ public:
   QStringList messages;
   QStringList errors;
   QStringList confirmations;
-  QStringList questions;               // the texts asked with named answers
-  QList<QStringList> questionAnswers;  // their answers, offered in order
+  QStringList questions;              // the texts asked with named answers
+  QList<QStringList> questionAnswers; // their answers, offered in order
   QStringList inputs;
   QStringList saveDialogs;
   QList<Balloon> balloons;

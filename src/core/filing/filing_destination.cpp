@@ -37,10 +37,9 @@ DestinationText DescribeDestination(const FilingDestination& destination) {
   out.patient = TrimControls(p.surname + QLatin1Char(' ') + p.firstName);
   if (out.patient.isEmpty())
     out.patient = destination.folderName;
-  out.birth = p.birthDate.isValid()
-                  ? QStringLiteral("Date de naissance : ") +
-                        p.birthDate.toString(QStringLiteral("dd/MM/yyyy"))
-                  : QStringLiteral("Date de naissance inconnue");
+  out.birth = p.birthDate.isValid() ? QStringLiteral("Date de naissance : ") +
+                                          p.birthDate.toString(QStringLiteral("dd/MM/yyyy"))
+                                    : QStringLiteral("Date de naissance inconnue");
   out.folderState = destination.exists ? QStringLiteral("Dossier existant")
                                        : QStringLiteral("Nouveau dossier : il sera créé");
   out.path = destination.folder;

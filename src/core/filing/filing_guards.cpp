@@ -86,7 +86,8 @@ GuardQuestion CheckDestination(const FilingDestination& destination, const Ident
   if (destination.exists) {
     if (CompareTypedIdentity(name, typed).any()) {
       q.kind = GuardQuestion::Kind::Disagreement;
-      const QStringList typedFolders = others(folders.foldersWithNameKey(typedFolderKey(typed)), name);
+      const QStringList typedFolders =
+          others(folders.foldersWithNameKey(typedFolderKey(typed)), name);
       q.text = QStringLiteral("L'identité saisie ne correspond pas au dossier pointé :\r") +
                QStringLiteral("   saisie : ") + typedText(typed) + QStringLiteral("\r") +
                QStringLiteral("   dossier : ") + quoted(name);
@@ -102,8 +103,8 @@ GuardQuestion CheckDestination(const FilingDestination& destination, const Ident
 
   // Same surname and first name, another date of birth (or none)...
   QStringList homonyms;
-  for (const QString& other : folders.foldersOfPerson(destination.patient.surname,
-                                                      destination.patient.firstName))
+  for (const QString& other :
+       folders.foldersOfPerson(destination.patient.surname, destination.patient.firstName))
     if (NameKey(other) != key)
       homonyms << other;
   // ... or the same first name and date with a particle more or less.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QMultiHash>
-#include <memory>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // The patient folders of the data folder, found by name the way names are
 // compared everywhere (NameKey): what the guards against misfiling look in.

@@ -84,9 +84,8 @@ IdentityFields IndexIdentityOfFolder(const QString& folderName, const IdentityFi
   } else {
     QString rest;
     FolderNameBirthDate(folderName, &rest);
-    const bool sameName =
-        !rest.isEmpty() &&
-        NameKey(typed.surname + QLatin1Char(' ') + typed.firstName) == NameKey(rest);
+    const bool sameName = !rest.isEmpty() && NameKey(typed.surname + QLatin1Char(' ') +
+                                                     typed.firstName) == NameKey(rest);
     if (sameName)
       out.dateText = typed.dateText;
   }

@@ -49,8 +49,7 @@ void FilingController::askFileName(const FilingDestination& destination) {
   dialog->exec();
 }
 
-std::optional<FilingDestination>
-FilingController::settle(const FilingDestination& destination) {
+std::optional<FilingDestination> FilingController::settle(const FilingDestination& destination) {
   const QString& data = m_context.state.folders.data;
   const IdentityFields typed = identityFields();
   const std::unique_ptr<PatientFolderLookup> folders = m_lookup(data);

@@ -19,9 +19,9 @@ class PatientFolderLookup;
 
 // Said when Enter or btn_ranger asks to file with folders listed but none
 // pointed at for this document.
-inline const QString kPointAFolderFirst = QStringLiteral(
-    "Pointez d'abord dans la liste le dossier où ranger ce document.\r"
-    "(Ctrl+Entrée range dans le dossier de l'identité saisie.)");
+inline const QString kPointAFolderFirst =
+    QStringLiteral("Pointez d'abord dans la liste le dossier où ranger ce document.\r"
+                   "(Ctrl+Entrée range dans le dossier de l'identité saisie.)");
 
 // The two ways of filing the current document: into the folder pointed at in
 // the found-folders list, or into the folder built from the identity (created

@@ -108,8 +108,7 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
                    &IdentityPanel::stopAutomaticReading);
   QObject::connect(window, &ViewerWindow::shown, identity, &IdentityPanel::clearIdentity);
   // Each new document starts clean, whether or not the window was open.
-  QObject::connect(window, &ViewerWindow::documentArriving, column,
-                   &LeftColumn::startNewDocument);
+  QObject::connect(window, &ViewerWindow::documentArriving, column, &LeftColumn::startNewDocument);
 
   // The found folders' menu (open, refresh, delete) and the merge by
   // dragging, whose copy writes into the window's console strip Memo1.

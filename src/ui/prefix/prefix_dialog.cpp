@@ -440,8 +440,8 @@ void PrefixDialog::confirmName() {
 void PrefixDialog::loadLists() {
   AppState& state = m_context.state;
   // The last prefix of the folder being filed into, once the dialog has one.
-  const QString index = m_destination.isEmpty() ? state.target.index()
-                                                : PatientIndexPath(m_destination.folder);
+  const QString index =
+      m_destination.isEmpty() ? state.target.index() : PatientIndexPath(m_destination.folder);
   if (state.document.prefix.isEmpty())
     state.document.prefix = IniReadString(QStringLiteral("DOCUMENTS"),
                                           QStringLiteral("TYPE_DERNIER"), QString(), index);

@@ -19,8 +19,7 @@ constexpr int kMaxRenderDpi = 200;
 Result notAvailable(const QPrinter& printer) {
   return Result::failure(
       QStringLiteral("Impossible d'imprimer : l'imprimante %1 n'est pas disponible.")
-          .arg(printer.printerName().isEmpty() ? printer.outputFileName()
-                                               : printer.printerName()));
+          .arg(printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName()));
 }
 
 IntRect printableArea(QPrinter& printer) {
@@ -70,7 +69,8 @@ Result PrintPicture(QPrinter& printer, const QImage& picture) {
   QPainter painter;
   if (!painter.begin(&printer))
     return notAvailable(printer);
-  const QRect target = toRect(FitPicture(picture.width(), picture.height(), printableArea(printer)));
+  const QRect target =
+      toRect(FitPicture(picture.width(), picture.height(), printableArea(printer)));
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, picture);
   painter.end();

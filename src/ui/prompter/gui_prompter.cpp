@@ -55,10 +55,8 @@ int GuiPrompter::ask(const QString& text, const QStringList& answers, int safeAn
   return chosen >= 0 ? chosen : safeAnswer;
 }
 
-std::optional<QString> GuiPrompter::inputWithHeading(const QString& caption,
-                                                     const QString& heading,
-                                                     const QString& prompt,
-                                                     const QString& value) {
+std::optional<QString> GuiPrompter::inputWithHeading(const QString& caption, const QString& heading,
+                                                     const QString& prompt, const QString& value) {
   QDialog dialog(parent());
   dialog.setWindowTitle(caption);
   auto* layout = new QVBoxLayout(&dialog);

@@ -1,5 +1,6 @@
 #include "core/filing/filing_destination.h"
 #include "core/filing/filing_guards.h"
+#include "core/patients/folder_snapshot.h"
 
 #include "test_main.h"
 
@@ -52,11 +53,10 @@ private slots:
                                   << "ANNE-SOPHIE"
                                   << "14/07/1979"
                                   << "LE GALL ANNE-SOPHIE 14-07-1979";
-    QTest::newRow("captured with F1, filed at once")
-        << "Martin-Dupont"
-        << "\u00E9lodie"
-        << "05/11/1990"
-        << "MARTIN-DUPONT ELODIE 05-11-1990";
+    QTest::newRow("captured with F1, filed at once") << "Martin-Dupont"
+                                                     << "\u00E9lodie"
+                                                     << "05/11/1990"
+                                                     << "MARTIN-DUPONT ELODIE 05-11-1990";
     QTest::newRow("from the clipboard, title and all") << "Mme Lef\u00E8vre"
                                                        << "Anne"
                                                        << "  /  /    "
@@ -92,7 +92,8 @@ private slots:
     QCOMPARE(e.birth, QString("Date de naissance : 30/06/1995"));
     QCOMPARE(e.folderState, QString("Dossier existant"));
     QCOMPARE(e.path, data.path() + "/DURAND LEA 30-06-1995");
-    const DestinationText n = DescribeDestination(DestinationOfFolder(data.path(), "DURAND LEA", {}));
+    const DestinationText n =
+        DescribeDestination(DestinationOfFolder(data.path(), "DURAND LEA", {}));
     QCOMPARE(n.birth, QString("Date de naissance inconnue"));
     QCOMPARE(n.folderState, QString("Nouveau dossier : il sera créé"));
   }
@@ -129,31 +130,29 @@ private slots:
         << QStringList{"use:MARTIN-DUPONT ELODIE 05-11-1990", "back"} << 0;
 
     QTest::newRow("homonym: new folder, another date")
-        << QStringList{"DURAND LEA 12-12-1960"} << ""
-        << QStringList{"DURAND", "LEA", "30/06/1995"} << K::Homonyms
+        << QStringList{"DURAND LEA 12-12-1960"} << "" << QStringList{"DURAND", "LEA", "30/06/1995"}
+        << K::Homonyms
         << QStringList{"back", "here:DURAND LEA 30-06-1995", "use:DURAND LEA 12-12-1960"} << 0;
     QTest::newRow("homonym: new folder without a date")
         << QStringList{"DURAND LEA 12-12-1960"} << "" << QStringList{"DURAND", "LEA", blank}
-        << K::Homonyms << QStringList{"back", "here:DURAND LEA", "use:DURAND LEA 12-12-1960"}
-        << 0;
+        << K::Homonyms << QStringList{"back", "here:DURAND LEA", "use:DURAND LEA 12-12-1960"} << 0;
     QTest::newRow("homonym: the date typed is the existing folder's")
         << QStringList{"DURAND LEA 12-12-1960", "DURAND LEA 30-06-1995"} << ""
         << QStringList{"DURAND", "LEA", "30/06/1995"} << K::None << QStringList{} << 0;
     QTest::newRow("homonym: pointed without a date typed")
-        << QStringList{"DURAND LEA 12-12-1960", "DURAND LEA 30-06-1995"}
-        << "DURAND LEA 30-06-1995" << QStringList{"DURAND", "LEA", blank} << K::Homonyms
+        << QStringList{"DURAND LEA 12-12-1960", "DURAND LEA 30-06-1995"} << "DURAND LEA 30-06-1995"
+        << QStringList{"DURAND", "LEA", blank} << K::Homonyms
         << QStringList{"back", "here:DURAND LEA 30-06-1995", "use:DURAND LEA 12-12-1960"} << 0;
     QTest::newRow("homonym: pointed, its own date typed")
-        << QStringList{"DURAND LEA 12-12-1960", "DURAND LEA 30-06-1995"}
-        << "DURAND LEA 30-06-1995" << QStringList{"DURAND", "LEA", "30/06/1995"} << K::None
-        << QStringList{} << 0;
+        << QStringList{"DURAND LEA 12-12-1960", "DURAND LEA 30-06-1995"} << "DURAND LEA 30-06-1995"
+        << QStringList{"DURAND", "LEA", "30/06/1995"} << K::None << QStringList{} << 0;
     QTest::newRow("homonym: a particle more, same first name and date")
-        << QStringList{"GALL ANNE 14-07-1979"} << ""
-        << QStringList{"LE GALL", "ANNE", "14/07/1979"} << K::Homonyms
+        << QStringList{"GALL ANNE 14-07-1979"} << "" << QStringList{"LE GALL", "ANNE", "14/07/1979"}
+        << K::Homonyms
         << QStringList{"back", "here:LE GALL ANNE 14-07-1979", "use:GALL ANNE 14-07-1979"} << 0;
     QTest::newRow("a particle more, another date: someone else")
-        << QStringList{"GALL ANNE 14-07-1980"} << ""
-        << QStringList{"LE GALL", "ANNE", "14/07/1979"} << K::None << QStringList{} << 0;
+        << QStringList{"GALL ANNE 14-07-1980"} << "" << QStringList{"LE GALL", "ANNE", "14/07/1979"}
+        << K::None << QStringList{} << 0;
 
     QTest::newRow("pointed, another year typed")
         << QStringList{"PETIT ZOE 02-03-2001"} << "PETIT ZOE 02-03-2001"
@@ -206,15 +205,25 @@ private slots:
     }
   }
 
+  // A list read once and the folder index's snapshot answer alike.
   void lookupFindsByKeyAndPerson() {
-    const FolderListLookup lookup(QStringList{"LE GALL ANNE 14-07-1979", "LEGALL ANNE 14-07-1979",
-                                              "LE GALL ANNE 01-01-2000", "LE GALL ANNETTE"});
-    QCOMPARE(lookup.foldersWithNameKey("LEGALLANNE14071979"),
-             (QStringList{"LE GALL ANNE 14-07-1979", "LEGALL ANNE 14-07-1979"}));
-    QCOMPARE(lookup.foldersOfPerson("le gall", "Anne"),
-             (QStringList{"LE GALL ANNE 01-01-2000", "LE GALL ANNE 14-07-1979",
-                          "LEGALL ANNE 14-07-1979"}));
-    QCOMPARE(lookup.foldersOfPerson("", ""), QStringList{});
+    const QStringList names{"LE GALL ANNE 14-07-1979", "LEGALL ANNE 14-07-1979",
+                            "LE GALL ANNE 01-01-2000", "LE GALL ANNETTE"};
+    std::vector<std::string> bytes;
+    for (const QString& name : names)
+      bytes.push_back(name.toStdString());
+    const FolderListLookup list(names);
+    const SnapshotLookup snapshot(FolderSnapshot::build("/data", true, bytes));
+    for (const PatientFolderLookup* lookup :
+         {static_cast<const PatientFolderLookup*>(&list), &snapshot}) {
+      QCOMPARE(lookup->foldersWithNameKey("LEGALLANNE14071979"),
+               (QStringList{"LE GALL ANNE 14-07-1979", "LEGALL ANNE 14-07-1979"}));
+      QCOMPARE(lookup->foldersOfPerson("le gall", "Anne"),
+               (QStringList{"LE GALL ANNE 01-01-2000", "LE GALL ANNE 14-07-1979",
+                            "LEGALL ANNE 14-07-1979"}));
+      QCOMPARE(lookup->foldersOfPerson("", ""), QStringList{});
+      QCOMPARE(lookup->foldersWithNameKey(""), QStringList{});
+    }
   }
 };
 

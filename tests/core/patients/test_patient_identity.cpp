@@ -38,29 +38,26 @@ private slots:
         << ""
         << "DUPONT"
         << "MARIE CLAIRE" << QDate(1985, 2, 1);
-    QTest::newRow("surname typed another way, folder's spelling kept")
-        << "LE GALL ANNE"
-        << "legall"
-        << "anne"
-        << "LE GALL"
-        << "ANNE" << QDate();
-    QTest::newRow("two-word first name told by the first name typed")
-        << "VAN DER BERG EVA LOTTE"
-        << ""
-        << "Eva-Lotte"
-        << "VAN DER BERG"
-        << "EVA LOTTE" << QDate();
+    QTest::newRow("surname typed another way, folder's spelling kept") << "LE GALL ANNE"
+                                                                       << "legall"
+                                                                       << "anne"
+                                                                       << "LE GALL"
+                                                                       << "ANNE" << QDate();
+    QTest::newRow("two-word first name told by the first name typed") << "VAN DER BERG EVA LOTTE"
+                                                                      << ""
+                                                                      << "Eva-Lotte"
+                                                                      << "VAN DER BERG"
+                                                                      << "EVA LOTTE" << QDate();
     QTest::newRow("surname only") << "DUPONT"
                                   << ""
                                   << ""
                                   << "DUPONT"
                                   << "" << QDate();
-    QTest::newRow("impossible date is part of the name")
-        << "DUPONT MARIE 31-02-1985"
-        << ""
-        << ""
-        << "DUPONT MARIE"
-        << "31-02-1985" << QDate();
+    QTest::newRow("impossible date is part of the name") << "DUPONT MARIE 31-02-1985"
+                                                         << ""
+                                                         << ""
+                                                         << "DUPONT MARIE"
+                                                         << "31-02-1985" << QDate();
   }
   void fromFolderName() {
     QFETCH(QString, folder);
@@ -90,11 +87,10 @@ private slots:
     QTest::newRow("search beginning") << "PETIT ZOE 02-03-2001"
                                       << "PET"
                                       << "Z" << blank << false << false << false;
-    QTest::newRow("same identity written another way")
-        << "LE GALL ANNE-SOPHIE 14-07-1979"
-        << "le  gall"
-        << "anne sophie"
-        << "14/07/1979" << false << false << false;
+    QTest::newRow("same identity written another way") << "LE GALL ANNE-SOPHIE 14-07-1979"
+                                                       << "le  gall"
+                                                       << "anne sophie"
+                                                       << "14/07/1979" << false << false << false;
     QTest::newRow("another year") << "PETIT ZOE 02-03-2001"
                                   << "PETIT"
                                   << "ZOE"
@@ -139,17 +135,16 @@ private slots:
     const QString blank = "  /  /    ";
     QTest::newRow("fields empty") << "DUPONT MARIE 01-02-1985"
                                   << ""
-                                  << "" << blank
-                                  << QStringList{"DUPONT", "MARIE", "01/02/1985"};
-    QTest::newRow("another date typed") << "PETIT ZOE 02-03-2001"
-                                        << "PETIT"
-                                        << "ZOE"
-                                        << "02/03/2002"
-                                        << QStringList{"PETIT", "ZOE", "02/03/2001"};
-    QTest::newRow("search beginning typed") << "DUPONT MARIE 01-02-1985"
-                                            << "DUP"
-                                            << "" << blank
-                                            << QStringList{"DUPONT", "MARIE", "01/02/1985"};
+                                  << "" << blank << QStringList{"DUPONT", "MARIE", "01/02/1985"};
+    QTest::newRow("another date typed")
+        << "PETIT ZOE 02-03-2001"
+        << "PETIT"
+        << "ZOE"
+        << "02/03/2002" << QStringList{"PETIT", "ZOE", "02/03/2001"};
+    QTest::newRow("search beginning typed")
+        << "DUPONT MARIE 01-02-1985"
+        << "DUP"
+        << "" << blank << QStringList{"DUPONT", "MARIE", "01/02/1985"};
     QTest::newRow("folder without date, same name typed: the typed date")
         << "DUPONT MARIE"
         << "Dupont"

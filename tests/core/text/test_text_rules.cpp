@@ -150,9 +150,9 @@ private slots:
                                          << "";
     QTest::newRow("double blank") << "LE  GALL" << QStringList{} << "LE GALL"
                                   << "";
-    QTest::newRow("tab and blanks at the ends") << "\t van  der berg " << QStringList{}
-                                                << "VAN DER BERG"
-                                                << "";
+    QTest::newRow("tab and blanks at the ends")
+        << "\t van  der berg " << QStringList{} << "VAN DER BERG"
+        << "";
     QTest::newRow("captured with its accents")
         << "Martin-Dupont \u00E9lodie" << QStringList{} << "MARTIN-DUPONT ELODIE"
         << "";

@@ -423,7 +423,8 @@ void TestDropWindow::pastedNoteIsNeverDroppedSilently() {
   QCOMPARE(viewer->richEdit()->toPlainText(), QStringLiteral("Note du Dr Martin"));
   QVERIFY(QFile::exists(dropped));
 
-  f->prompter.askAnswers.enqueue(QStringLiteral("Fermer (le texte est remis dans le presse-papiers)"));
+  f->prompter.askAnswers.enqueue(
+      QStringLiteral("Fermer (le texte est remis dans le presse-papiers)"));
   viewer->close();
   QVERIFY(!viewer->isVisible());
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Note du Dr Martin"));

@@ -168,7 +168,7 @@ private slots:
     QCOMPARE(h.date()->fieldText(), QString(kBlankDateText));
     QVERIFY(h.f.state.target.isEmpty());
     h.f.whenDialogShown([](PrefixDialog&) {});
-    emit h.viewer->ctrlEnterReleased(); // queued to the filing, as the key is
+    emit h.viewer->ctrlEnterReleased();            // queued to the filing, as the key is
     QTRY_COMPARE(h.f.prompter.messages.size(), 1); // the empty identity is refused
     QVERIFY(h.f.dialogNeverShown);
     QVERIFY(QFile::exists(b));
@@ -269,11 +269,10 @@ private slots:
                                         << "elodie"
                                         << "05111990"
                                         << "MARTIN-DUPONT ELODIE 05-11-1990" << true;
-    QTest::newRow("captured, mixed case and accented")
-        << "Martin-Dupont"
-        << "\u00C9lodie"
-        << "05111990"
-        << "MARTIN-DUPONT ELODIE 05-11-1990" << true;
+    QTest::newRow("captured, mixed case and accented") << "Martin-Dupont"
+                                                       << "\u00C9lodie"
+                                                       << "05111990"
+                                                       << "MARTIN-DUPONT ELODIE 05-11-1990" << true;
   }
   void noNearDuplicateFolder() {
     QFETCH(QString, surname);
