@@ -214,8 +214,8 @@ private slots:
       bytes.push_back(name.toStdString());
     const FolderListLookup list(names);
     const SnapshotLookup snapshot(FolderSnapshot::build("/data", true, bytes));
-    for (const PatientFolderLookup* lookup :
-         {static_cast<const PatientFolderLookup*>(&list), &snapshot}) {
+    const QList<const PatientFolderLookup*> lookups{&list, &snapshot};
+    for (const PatientFolderLookup* lookup : lookups) {
       QCOMPARE(lookup->foldersWithNameKey("LEGALLANNE14071979"),
                (QStringList{"LE GALL ANNE 14-07-1979", "LEGALL ANNE 14-07-1979"}));
       QCOMPARE(lookup->foldersOfPerson("le gall", "Anne"),
