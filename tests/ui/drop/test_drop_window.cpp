@@ -550,8 +550,10 @@ void TestDropWindow::keys() {
   } else if (effect == "windows") {
     QCOMPARE(f->platform.windows->closeCalls, 1);
   } else if (effect == "paste") {
-    QCOMPARE(f->state.document.source, DocumentSource::PastedText);
+    // The clipboard is empty: the balloon says so and nothing is replaced.
     QCOMPARE(f->prompter.balloons.size(), 1);
+    QCOMPARE(f->prompter.balloons[0].title, kEmptyClipboardTitle);
+    QCOMPARE(f->state.document.source, DocumentSource::DroppedFile);
   } else if (effect == "write") {
     QCOMPARE(f->platform.shell->wordProcessorStarts, 1);
   }

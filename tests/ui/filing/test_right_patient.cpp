@@ -1,6 +1,7 @@
 #include "road_fixture.h"
 #include "test_main.h"
 
+#include "core/patients/patient_folder.h"
 #include "core/settings/settings_file.h"
 #include "ui/drop/document_intake.h"
 #include "ui/filing/viewer_left_column.h"
@@ -165,7 +166,7 @@ private slots:
     const QString b = h.drop("lettre_b.txt");
     QCOMPARE(h.surname()->currentText(), QString());
     QCOMPARE(h.firstName()->currentText(), QString());
-    QCOMPARE(h.date()->fieldText(), QString(kBlankDateText));
+    QCOMPARE(h.date()->fieldText(), QString::fromUtf16(kBlankDateText));
     QVERIFY(h.f.state.target.isEmpty());
     h.f.whenDialogShown([](PrefixDialog&) {});
     emit h.viewer->ctrlEnterReleased();            // queued to the filing, as the key is
