@@ -82,7 +82,9 @@ class TestRightPatient : public QObject {
           [](PrefixDialog& d) { QTest::keyClick(d.prefixBox()->lineEdit(), Qt::Key_Return); }, 50);
     }
     QStringList filesIn(const QString& folderName) const {
-      return QDir(f.data + QLatin1Char('/') + folderName).entryList(QDir::Files);
+      QStringList files = QDir(f.data + QLatin1Char('/') + folderName).entryList(QDir::Files);
+      files.sort();
+      return files;
     }
     QStringList folders() const {
       return QDir(f.data).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -227,7 +229,8 @@ private slots:
     h.f.prompter.askAnswers.enqueue(QString("default"));
     h.f.whenDialogShown([](PrefixDialog&) {});
     h.column->folders()->fileButton()->click();
-    QCOMPARE(h.f.prompter.questions.size(), 1);
+    QVERIFY2(h.f.prompter.questions.size() == 1,
+             qPrintable(h.f.prompter.all().join('|') + "|date:" + h.date()->fieldText()));
     QCOMPARE(h.f.prompter.questionAnswers[0].value(0), QString("Revenir à la saisie"));
     QCoreApplication::processEvents();
     QVERIFY(h.f.dialogNeverShown);
@@ -244,14 +247,18 @@ private slots:
     QCOMPARE(h.column->identity()->firstNames(), QStringList{"MARIE"});
     QCOMPARE(h.viewer->firstNames(), QStringList{"MARIE"}); // so written back without them
     h.drop("lettre.txt");
-    h.firstName()->setFocus();
+    auto leave = [](QWidget* field) {
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(field, &out);
+    };
     QTest::keyClicks(h.firstName(), "m");
-    h.surname()->setFocus(); // leaves the first name
+    leave(h.firstName());
     QCOMPARE(h.firstName()->currentText(), QString("M"));
     QCOMPARE(h.column->identity()->firstNames(), QStringList{"MARIE"});
     QTest::keyClicks(h.surname(), "grimaud");
-    h.firstName()->setFocus(); // leaves the surname
+    leave(h.surname());
     QCOMPARE(h.surname()->currentText(), QString("GRIMAUD"));
+    QCOMPARE(h.firstName()->currentText(), QString("M"));
   }
 
   // Route 5: a name typed, captured or left with another spelling of an
