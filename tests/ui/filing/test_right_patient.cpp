@@ -65,8 +65,14 @@ class TestRightPatient : public QObject {
       QTest::keyClicks(surname(), surnameText);
       firstName()->setFocus();
       QTest::keyClicks(firstName(), firstNameText);
+      typeDate(dateText);
+    }
+    // Typed from the date field's start, as a click into the field puts the
+    // caret there.
+    void typeDate(const QString& text) {
       date()->setFocus();
-      QTest::keyClicks(date(), dateText);
+      date()->setCursorPosition(0);
+      QTest::keyClicks(date(), text);
     }
     // The list's entry is clicked, as the user points at it.
     void point(const QString& folderName) {
@@ -188,8 +194,7 @@ private slots:
     h.drop("lettre.txt");
     h.type("DURAND", "LEA", "");
     h.point("DURAND LEA 12-12-1960");
-    h.date()->setFocus();
-    QTest::keyClicks(h.date(), "30/06/1995");
+    h.typeDate("30/06/1995");
     // The typed date contradicts the folder pointed at: asked, and the answer
     // "into the pointed folder" is taken as given.
     h.f.prompter.askAnswers.enqueue(QString("Ranger dans « DURAND LEA 12-12-1960 »"));
@@ -205,6 +210,8 @@ private slots:
         50);
     QTest::keyClick(h.date(), Qt::Key_Return);
     QCOMPARE(h.f.prompter.questions.size(), 1);
+    QVERIFY(h.f.prompter.questions[0].startsWith(
+        "L'identité saisie ne correspond pas au dossier pointé"));
     QVERIFY(h.f.prompter.questions[0].contains("DURAND LEA 12-12-1960"));
     QCOMPARE(header, QString("DURAND LEA|Date de naissance : 12/12/1960"));
     QCOMPARE(path, h.f.data + "/DURAND LEA 12-12-1960");
@@ -224,8 +231,7 @@ private slots:
     const QString doc = h.drop("lettre.txt");
     h.type("PETIT", "ZOE", "");
     h.point("PETIT ZOE 02-03-2001");
-    h.date()->setFocus();
-    QTest::keyClicks(h.date(), "02/03/2002");
+    h.typeDate("02/03/2002");
     h.f.prompter.askAnswers.enqueue(QString("default"));
     h.f.whenDialogShown([](PrefixDialog&) {});
     h.column->folders()->fileButton()->click();
@@ -294,8 +300,7 @@ private slots:
     // As captured: put into the fields at once, not left, then Ctrl+Enter.
     h.surname()->setEditText(surname);
     h.firstName()->setEditText(firstName);
-    h.date()->setFocus();
-    QTest::keyClicks(h.date(), date);
+    h.typeDate(date);
     if (asked)
       h.f.prompter.askAnswers.enqueue(QString("default"));
     h.confirmWhenAsked("LETTRE.TXT");
