@@ -7,7 +7,7 @@
 // - the index save (lock, leftovers, one read, one synced atomic write)
 //   against the bare durable write of the same bytes (open, write, fsync,
 //   rename), and against the save of one key at a time it replaces.
-#include "core/filing/filing_guards.h"
+#include "core/filing/filing_target_checks.h"
 #include "core/patients/patient_index.h"
 #include "core/settings/settings_file.h"
 

@@ -3,7 +3,7 @@
 #include "core/config/folder_layout.h"
 #include "core/files/leftovers.h"
 #include "core/filing/file_operations.h"
-#include "core/filing/filing_guards.h"
+#include "core/filing/filing_target_checks.h"
 #include "core/settings/ini_storage.h"
 #include "core/settings/ini_text.h"
 #include "core/settings/settings_file.h"

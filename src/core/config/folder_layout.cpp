@@ -1,6 +1,6 @@
 #include "core/config/folder_layout.h"
 
-#include "core/filing/filing_guards.h"
+#include "core/filing/filing_target_checks.h"
 
 #include <QDir>
 #include <QFileInfo>

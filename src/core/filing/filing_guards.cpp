@@ -1,109 +1,131 @@
 #include "core/filing/filing_guards.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/patients/patient_folder.h"
+#include "core/text/name_key.h"
+#include "core/text/text_rules.h"
 
 namespace {
 
-bool statFolder(const QString& path, struct stat& st) {
-  return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
+QString quoted(const QString& folderName) {
+  return QStringLiteral("« ") + folderName + QStringLiteral(" »");
 }
 
-DataFolderIdentity identify(const QString& path) {
-  DataFolderIdentity identity;
-  identity.path = path;
-  struct stat st;
-  if (statFolder(path, st)) {
-    identity.found = true;
-    identity.device = quint64(st.st_dev);
-    identity.inode = quint64(st.st_ino);
-  }
-  return identity;
+QString listed(const QStringList& folderNames) {
+  QStringList lines;
+  for (const QString& name : folderNames)
+    lines << QStringLiteral("   ") + quoted(name);
+  return lines.join(QLatin1Char('\r'));
 }
 
-QString realPath(const QString& path) {
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  return canonical;
+// The names, without the destination itself, each once, in order.
+QStringList others(const QStringList& names, const QString& destination) {
+  QStringList out;
+  for (const QString& name : names)
+    if (name != destination && !out.contains(name))
+      out << name;
+  out.sort(Qt::CaseInsensitive);
+  return out;
+}
+
+GuardChoice goBack() {
+  return {GuardChoice::Action::GoBack, QString(), QStringLiteral("Revenir à la saisie")};
+}
+
+GuardChoice useFolder(const QString& name) {
+  return {GuardChoice::Action::UseFolder, name, QStringLiteral("Ranger dans ") + quoted(name)};
+}
+
+GuardChoice fileHere(const FilingDestination& d) {
+  return {GuardChoice::Action::FileHere, d.folderName,
+          (d.exists ? QStringLiteral("Ranger dans ") : QStringLiteral("Créer le dossier ")) +
+              quoted(d.folderName)};
+}
+
+// The typed identity as a folder name would spell it, for the folders it names.
+QString typedFolderKey(const IdentityFields& typed) {
+  QString name = typed.surname + QLatin1Char(' ') + typed.firstName;
+  const QDate date = ParseFieldDate(typed.dateText);
+  if (date.isValid())
+    name += QLatin1Char(' ') + date.toString(QStringLiteral("dd-MM-yyyy"));
+  return NameKey(name);
+}
+
+QString typedText(const IdentityFields& typed) {
+  QString text = TrimControls(typed.surname + QLatin1Char(' ') + typed.firstName);
+  if (ParseFieldDate(typed.dateText).isValid())
+    text += QLatin1Char(' ') + typed.dateText;
+  return text;
 }
 
 } // namespace
 
-void RecordDataFolderIdentity(FolderLayout& folders) {
-  DataFolderIdentity& known = folders.dataIdentity;
-  if (known.path == folders.data && known.found)
-    return;
-  known = identify(folders.data);
-}
+GuardQuestion CheckDestination(const FilingDestination& destination, const IdentityFields& typed,
+                               const PatientFolderLookup& folders) {
+  GuardQuestion q;
+  if (destination.isEmpty())
+    return q;
+  const QString& name = destination.folderName;
+  const QString key = NameKey(name);
 
-Result CheckDataFolder(const QString& data, const DataFolderIdentity& firstFound) {
-  if (data.trimmed().isEmpty())
-    return Result::failure(
-        QStringLiteral("Aucun dossier des données n'est défini : rien n'a été classé.\r"
-                       "Choisissez le dossier de travail dans les options."));
-  const DataFolderIdentity now = identify(data);
-  if (!now.found)
-    return Result::failure(
-        QStringLiteral("Le dossier des données %1 est introuvable (disque ou partage réseau "
-                       "déconnecté ?) : rien n'a été classé.\rRétablissez l'accès au dossier, "
-                       "puis recommencez.")
-            .arg(data));
-  if (firstFound.path != data || !firstFound.found)
-    return Result::success();
-  if (firstFound.device != now.device || firstFound.inode != now.inode)
-    return Result::failure(
-        QStringLiteral("Le dossier des données %1 n'est plus celui que Quorvane a trouvé à son "
-                       "ouverture (partage réseau déconnecté, autre disque ?) : rien n'a été "
-                       "classé.\rRétablissez l'accès au dossier, puis relancez Quorvane.")
-            .arg(data));
-  return Result::success();
-}
+  if (!destination.exists) {
+    const QStringList same = others(folders.foldersWithNameKey(key), name);
+    if (!same.isEmpty()) {
+      q.kind = GuardQuestion::Kind::NearDuplicate;
+      q.text = QStringLiteral("Ce patient a déjà un dossier, écrit autrement :\r") + listed(same) +
+               QStringLiteral("\r\rLe dossier ") + quoted(name) +
+               QStringLiteral(" ne sera pas créé à côté : rangez le document dans le dossier "
+                              "existant.");
+      for (const QString& existing : same)
+        q.choices << useFolder(existing);
+      q.choices << goBack();
+      q.defaultChoice = 0;
+      return q;
+    }
+  }
 
-Result CheckFolderInsideData(const QString& dataFolder, const QString& folder) {
-  const QString data = realPath(dataFolder);
-  QFileInfo info(folder);
-  const QString real = info.exists()
-                           ? realPath(folder)
-                           : realPath(info.absolutePath()) + QLatin1Char('/') + info.fileName();
-  if (data.isEmpty() || real.isEmpty() || !real.startsWith(data + QLatin1Char('/')))
-    return Result::failure(
-        QStringLiteral("Le dossier %1 se trouve en réalité hors du dossier des données (%2) : "
-                       "rien n'y est classé.")
-            .arg(folder, real.isEmpty() ? folder : real));
-  return Result::success();
-}
+  if (destination.exists) {
+    if (CompareTypedIdentity(name, typed).any()) {
+      q.kind = GuardQuestion::Kind::Disagreement;
+      const QStringList typedFolders =
+          others(folders.foldersWithNameKey(typedFolderKey(typed)), name);
+      q.text = QStringLiteral("L'identité saisie ne correspond pas au dossier pointé :\r") +
+               QStringLiteral("   saisie : ") + typedText(typed) + QStringLiteral("\r") +
+               QStringLiteral("   dossier : ") + quoted(name);
+      if (!typedFolders.isEmpty())
+        q.text += QStringLiteral("\r\rLe dossier de l'identité saisie :\r") + listed(typedFolders);
+      q.choices << goBack() << fileHere(destination);
+      for (const QString& existing : typedFolders)
+        q.choices << useFolder(existing);
+      q.defaultChoice = 0;
+      return q;
+    }
+  }
 
-Result CheckNameLength(const QString& folder, const QString& name, const QString& what) {
-  const qsizetype bytes = QFile::encodeName(name).size();
-  errno = 0;
-  long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-  if (limit <= 0)
-    limit = 255;
-  if (bytes <= limit)
-    return Result::success();
-  return Result::failure(QStringLiteral("%1 « %2 » est trop long pour le système de fichiers : "
-                                        "%3 octets, %4 au plus. Raccourcissez-le.")
-                             .arg(what, name)
-                             .arg(bytes)
-                             .arg(limit));
-}
+  // Same surname and first name, another date of birth (or none)...
+  QStringList homonyms;
+  for (const QString& other :
+       folders.foldersOfPerson(destination.patient.surname, destination.patient.firstName))
+    if (NameKey(other) != key)
+      homonyms << other;
+  // ... or the same first name and date with a particle more or less.
+  for (const QString& variant : ParticleVariantKeys(name))
+    homonyms << folders.foldersWithNameKey(variant);
+  homonyms = others(homonyms, name);
+  if (homonyms.isEmpty())
+    return q;
+  const QDate typedDate = ParseFieldDate(typed.dateText);
+  if (destination.exists && typedDate.isValid() && typedDate == destination.patient.birthDate)
+    return q; // the date of birth typed tells the homonyms apart
 
-Result CheckFilingTarget(const QString& dataFolder, const DataFolderIdentity& firstFound,
-                         const QString& patientFolder, const QString& fileName) {
-  if (Result r = CheckDataFolder(dataFolder, firstFound); !r)
-    return r;
-  const QFileInfo folder(patientFolder);
-  if (Result r = CheckNameLength(folder.absolutePath(), folder.fileName(),
-                                 QStringLiteral("Le nom du dossier"));
-      !r)
-    return r;
-  if (Result r = CheckFolderInsideData(dataFolder, patientFolder); !r)
-    return r;
-  const QString where = folder.isDir() ? patientFolder : dataFolder;
-  return CheckNameLength(where, fileName, QStringLiteral("Le nom du document"));
+  q.kind = GuardQuestion::Kind::Homonyms;
+  q.text = QStringLiteral("Attention, homonymes : d'autres dossiers portent ce nom :\r") +
+           listed(homonyms) + QStringLiteral("\r\r") +
+           (destination.exists ? QStringLiteral("Le document va dans ")
+                               : QStringLiteral("Le document va dans le nouveau dossier ")) +
+           quoted(name) + QStringLiteral(".\rVérifiez la date de naissance.");
+  q.choices << goBack() << fileHere(destination);
+  for (const QString& existing : homonyms)
+    q.choices << useFolder(existing);
+  q.defaultChoice = 0;
+  return q;
 }

@@ -1,35 +1,53 @@
 #pragma once
 
-#include "core/common/result.h"
-#include "core/state/app_state.h"
+#include "core/filing/filing_destination.h"
+#include "core/patients/patient_folder_lookup.h"
 
+#include <QList>
 #include <QString>
 
-// The checks a filing passes before anything is moved or written: the data
-// folder is still the one the program found, the patient folder lies inside
-// it, and the names fit the file system. Each failure is the message the
-// user reads; nothing has been touched when it comes.
+// One answer to a guard's question.
+struct GuardChoice {
+  enum class Action {
+    GoBack,    // file nothing; back to the identity
+    FileHere,  // the destination as it is: file into it, or make it
+    UseFolder, // another, existing folder instead
+  };
+  Action action = Action::GoBack;
+  QString folderName; // UseFolder: the folder; FileHere: the destination's
+  QString label;      // the button's text
+};
 
-// Identifies the data folder in force, unless it is already identified under
-// the same path (a folder that was missing counts as not identified yet).
-// Called whenever the folders are set: the configuration load, the options.
-void RecordDataFolderIdentity(FolderLayout& folders);
+// What is asked before a filing whose destination may be the wrong patient's
+// folder. No choices: nothing to ask. The default is the safe answer, and it
+// is also what closing the question gives.
+struct GuardQuestion {
+  enum class Kind {
+    None,
+    NearDuplicate, // a new folder whose name equals an existing one written another way
+    Homonyms,      // other folders of the same name with another date of birth
+    Disagreement,  // the identity typed contradicts the folder pointed at
+  };
+  Kind kind = Kind::None;
+  QString text;
+  QList<GuardChoice> choices;
+  int defaultChoice = 0;
 
-// The data folder is set, exists, and is the folder first found under its
-// path: same device, same inode. Without an identity for this path (a data
-// folder missing when the program started), that it exists is enough.
-Result CheckDataFolder(const QString& dataFolder, const DataFolderIdentity& firstFound);
+  bool needed() const { return !choices.isEmpty(); }
+};
 
-// The real path of `folder` (links resolved) lies inside the real path of the
-// data folder. A folder that does not exist yet is judged by its parent.
-Result CheckFolderInsideData(const QString& dataFolder, const QString& folder);
-
-// The name's bytes fit the longest name the file system of `folder` holds.
-// `what` names it in the message ("Le nom du dossier", "Le nom du document").
-Result CheckNameLength(const QString& folder, const QString& name, const QString& what);
-
-// The whole check before a document goes into `patientFolder` as `fileName`:
-// the data folder, the folder's and the file's name lengths, and where the
-// folder really lies.
-Result CheckFilingTarget(const QString& dataFolder, const DataFolderIdentity& firstFound,
-                         const QString& patientFolder, const QString& fileName);
+// The guards, in this order:
+//  - near-duplicate: a folder to be made whose name has the NameKey of an
+//    existing folder ("LE  GALL", "Le Gall", "LE-GALL"): the existing folder
+//    is proposed, and is the default; no second folder is offered;
+//  - disagreement: an existing folder whose name the identity typed
+//    contradicts (another date of birth, another name): go back is the
+//    default; filing there anyway, or into the folder the typed identity
+//    names when there is one, are the others;
+//  - homonyms: other folders of the same surname and first name with another
+//    date of birth (or none), or of the same first name and date with the
+//    surname differing only by a particle: asked for a folder to be made,
+//    and for an existing one unless the date of birth typed is its own; go
+//    back is the default.
+GuardQuestion CheckDestination(const FilingDestination& destination, const IdentityFields& typed,
+                               const PatientFolderLookup& folders);

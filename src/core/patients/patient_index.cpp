@@ -3,6 +3,7 @@
 #include "core/files/leftovers.h"
 #include "core/patients/index_lock.h"
 #include "core/patients/patient_folder.h"
+#include "core/patients/patient_identity.h"
 #include "core/settings/ini_storage.h"
 #include "core/settings/ini_text.h"
 
@@ -120,8 +121,11 @@ IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
     }
     state.target.pointAt(state.folders.data, naming.folderName);
   }
+  // The index describes the folder's patient: the identity is read from the
+  // folder's name, whatever the fields hold.
+  const IdentityFields identity = IndexIdentityOfFolder(state.target.folderName(), fields);
   IndexSaveOutcome out = WriteIndexEntry(
-      {state.target.folder(), IndexEntry{fields, state.document.prefix, state.document.newName},
+      {state.target.folder(), IndexEntry{identity, state.document.prefix, state.document.newName},
        clock.now()},
       IndexWriteMode::Now);
   out.dateText = dateText;

@@ -83,9 +83,9 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   FilingController* filing = column->filing();
 
   // The first names read with the window's settings, written back at close.
-  identity->setFirstNames(viewer.firstNames());
   QObject::connect(identity, &IdentityPanel::firstNamesChanged, window,
                    [window, identity] { window->firstNames() = identity->firstNames(); });
+  identity->setFirstNames(viewer.firstNames());
 
   const ViewerActions& actions = viewer.actions();
   bind(actions.captureSurname, identity, [identity] { identity->captureSurname(); });
@@ -107,6 +107,8 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   QObject::connect(window, &ViewerWindow::escapeTyped, identity,
                    &IdentityPanel::stopAutomaticReading);
   QObject::connect(window, &ViewerWindow::shown, identity, &IdentityPanel::clearIdentity);
+  // Each new document starts clean, whether or not the window was open.
+  QObject::connect(window, &ViewerWindow::documentArriving, column, &LeftColumn::startNewDocument);
 
   // The found folders' menu (open, refresh, delete) and the merge by
   // dragging, whose copy writes into the window's console strip Memo1.

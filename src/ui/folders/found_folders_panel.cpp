@@ -113,12 +113,36 @@ FoundFoldersPanel::~FoundFoldersPanel() {
 }
 
 void FoundFoldersPanel::updateFileButton() const {
-  m_fileButton->setEnabled(true);
+  m_fileButton->setEnabled(!m_pointed.isEmpty());
+}
+
+void FoundFoldersPanel::point(const QString& folderName) {
+  m_pointed = folderName;
+  updateFileButton();
+}
+
+void FoundFoldersPanel::pointCurrent() {
+  if (const QListWidgetItem* item = m_list->currentItem()) {
+    m_context.state.target.pointAt(m_context.state.folders.data, item->text());
+    point(item->text());
+  }
+}
+
+void FoundFoldersPanel::startNewDocument() {
+  m_filling = true;
+  m_found = FolderMatches();
+  m_list->clear();
+  m_list->setEnabled(false);
+  m_history->setEditText(QString());
+  m_filling = false;
+  point(QString());
 }
 
 void FoundFoldersPanel::fill(const QString& pattern, bool setEnabled) {
-  // Filling the list is no click of the user's: pointing does not run.
+  // Filling the list is no click of the user's: pointing does not run, and
+  // what was pointed in the former list is no longer.
   m_filling = true;
+  m_pointed.clear();
   m_list->clear();
   m_found = m_context.patientFolders().search(m_context.state.folders.data, pattern);
   showMore(kFirstEntries);
@@ -142,18 +166,23 @@ void FoundFoldersPanel::showMore(qsizetype count) {
 }
 
 void FoundFoldersPanel::searchSurname(const QString& surname, const QString& firstName) {
-  updateFileButton();
   fill(SurnameSearchPattern(surname, firstName), true);
+  updateFileButton();
 }
 
 void FoundFoldersPanel::searchFirstName(const QString& firstName) {
-  // The caller has enabled the button and built the folder name already.
+  // The caller has built the folder name already.
   fill(FirstNameSearchPattern(firstName), false);
+  updateFileButton();
 }
 
 void FoundFoldersPanel::searchHistory() {
+  const QString chosen = m_history->currentText();
+  fill(HistorySearchPattern(chosen), true);
+  // A history entry chosen names its folder: that is a choice of the user's.
+  if (m_list->count() == 1 && m_list->item(0)->text().compare(chosen, Qt::CaseInsensitive) == 0)
+    point(m_list->item(0)->text());
   updateFileButton();
-  fill(HistorySearchPattern(m_history->currentText()), true);
 }
 
 QString FoundFoldersPanel::currentFolderName() const {
@@ -166,16 +195,14 @@ void FoundFoldersPanel::addToHistory(const QString& folderName) {
 }
 
 void FoundFoldersPanel::listPressed(Qt::MouseButton) {
-  const QListWidgetItem* item = m_list->currentItem();
-  if (!item)
-    return;
-  m_context.state.target.pointAt(m_context.state.folders.data, item->text());
+  // Any button: the right one points at the entry the context menu acts on.
+  pointCurrent();
 }
 
 void FoundFoldersPanel::listClicked() {
   if (m_filling)
     return;
-  // The index the prefix dialog reads is the target folder's own: the arrow
-  // keys move the selection without changing either.
-  m_fileButton->setEnabled(false);
+  // A key moving in the list points at the entry it lands on, as a click
+  // does; btn_ranger then files into it.
+  pointCurrent();
 }

@@ -1,5 +1,5 @@
 #include "core/filing/file_document.h"
-#include "core/filing/filing_guards.h"
+#include "core/filing/filing_target_checks.h"
 #include "core/patients/pending_index_entries.h"
 #include "core/settings/settings_file.h"
 #include "test_files.h"

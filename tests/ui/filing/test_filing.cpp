@@ -1,7 +1,7 @@
 #include "road_fixture.h"
 #include "test_main.h"
 
-#include "core/filing/filing_guards.h"
+#include "core/filing/filing_target_checks.h"
 #include "core/patients/index_lock.h"
 #include "core/patients/pending_index_entries.h"
 #include "core/settings/settings_file.h"
@@ -21,6 +21,7 @@ class TestFiling : public QObject {
     f.surnameBox()->setEditText(QString());
     QTest::keyClicks(f.surnameBox()->lineEdit(), name.left(3));
     QVERIFY(!f.folders()->currentFolderName().isEmpty());
+    f.folders()->pointCurrent(); // as a click on it does
   }
   static void paste(RoadFixture& f) {
     f.state.document.source = DocumentSource::PastedText;

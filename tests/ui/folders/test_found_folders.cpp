@@ -31,7 +31,10 @@ private slots:
              (QStringList{"dupont anne", "DUPONT MARIE 01-02-1985", "DUPRE ZOE", "DUPUIS JEAN"}));
     QVERIFY(f.list()->isEnabled());
     QCOMPARE(f.list()->currentRow(), 0);
-    QVERIFY(f.folders()->fileButton()->isEnabled());
+    // The entry a search makes current is no choice of the user's: nothing
+    // is pointed at, and btn_ranger files nothing yet.
+    QCOMPARE(f.folders()->pointedFolderName(), QString());
+    QVERIFY(!f.folders()->fileButton()->isEnabled());
 
     // Surname then first name: the name begins with the one, holds the other.
     QTest::keyClicks(f.firstNameBox()->lineEdit(), "mar");
@@ -73,6 +76,10 @@ private slots:
     QTest::keyClicks(f.folders()->history()->lineEdit(), typed);
     QCOMPARE(ListItems(f.list()), listed);
     QCOMPARE(f.list()->isEnabled(), !listed.isEmpty());
+    // A history entry named in full is the user's choice of that folder.
+    const bool named = listed.size() == 1 && !typed.contains('*');
+    QCOMPARE(f.folders()->pointedFolderName(), named ? listed[0] : QString());
+    QCOMPARE(f.folders()->fileButton()->isEnabled(), named);
   }
 
   void historyGetsTheFolderFiledInto() {
@@ -103,7 +110,8 @@ private slots:
                       list->visualItemRect(list->item(2)).center());
     QCOMPARE(f.state.target.folder(), f.data + "/DUPRE ZOE");
     QCOMPARE(f.state.target.index(), f.data + "/DUPRE ZOE/_INDEX.INI");
-    QVERIFY(!f.folders()->fileButton()->isEnabled());
+    QCOMPARE(f.folders()->pointedFolderName(), QString("DUPRE ZOE"));
+    QVERIFY(f.folders()->fileButton()->isEnabled());
 
     // The right button leaves the current entry where it is.
     QTest::mousePress(list->viewport(), Qt::RightButton, {},
@@ -111,18 +119,28 @@ private slots:
     QCOMPARE(list->currentRow(), 2);
     QCOMPARE(f.state.target.folder(), f.data + "/DUPRE ZOE");
 
-    // Arrow keys change the selection only: the target, and so the index the
-    // prefix dialog reads, stay those of the folder pointed at before.
-    f.state.target.pointAt(f.data, "AILLEURS");
+    // An arrow key points at the entry it lands on, target and index too.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(list->currentRow(), 3);
-    QCOMPARE(f.state.target.folder(), f.data + "/AILLEURS");
-    QCOMPARE(f.state.target.index(), f.data + "/AILLEURS/_INDEX.INI");
+    QCOMPARE(f.folders()->pointedFolderName(), QString("DUPUIS JEAN"));
+    QCOMPARE(f.state.target.index(), f.data + "/DUPUIS JEAN/_INDEX.INI");
 
-    // A new search enables the button again.
+    // A new search forgets it: the entry may not even be listed any more.
     QTest::keyClicks(f.surnameBox()->lineEdit(), "O");
+    QCOMPARE(f.folders()->pointedFolderName(), QString());
+    QVERIFY(!f.folders()->fileButton()->isEnabled());
+
+    // A new document forgets everything of the former one's search.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
     QVERIFY(f.folders()->fileButton()->isEnabled());
+    f.column->startNewDocument();
+    QCOMPARE(f.list()->count(), 0);
+    QVERIFY(!f.list()->isEnabled());
+    QCOMPARE(f.folders()->pointedFolderName(), QString());
+    QVERIFY(!f.folders()->fileButton()->isEnabled());
+    QVERIFY(f.state.target.isEmpty());
   }
 
   // A search may find every patient: the list takes the first entries at

@@ -1,4 +1,4 @@
-#include "core/filing/filing_guards.h"
+#include "core/filing/filing_target_checks.h"
 #include "core/patients/patient_folder.h"
 #include "test_files.h"
 #include "test_main.h"
@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestFilingGuards : public QObject {
+class TestFilingTargetChecks : public QObject {
   Q_OBJECT
 
 private slots:
@@ -146,5 +146,5 @@ private slots:
   }
 };
 
-QUORVANE_GUILESS_TEST_MAIN(TestFilingGuards)
-#include "test_filing_guards.moc"
+QUORVANE_GUILESS_TEST_MAIN(TestFilingTargetChecks)
+#include "test_filing_target_checks.moc"
