@@ -25,7 +25,13 @@ IniFileText IniReadFile(const QString& path) {
     return read;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    read.state = IniFileText::State::Unreadable;
+    read.error = FileErrorText(errno);
+    ::close(fd);
+    return read;
+  }
+  if (!S_ISREG(st.st_mode)) {
     read.state = IniFileText::State::Unreadable;
     read.error = S_ISDIR(st.st_mode) ? QStringLiteral("c'est un dossier")
                                      : QStringLiteral("ce n'est pas un fichier ordinaire");
