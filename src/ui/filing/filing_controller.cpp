@@ -96,7 +96,10 @@ bool FilingController::file(FilingWay way) {
   request.identity = identityFields();
   request.prefix = state.document.prefix;
 
-  const FilingOutcome outcome = FileDocument(request, m_context.clock);
+  // Every filing goes into this desk's journal, for the undo and for a
+  // crash in the middle.
+  FilingJournal journal = FilingJournal::besideSettings(state.folders.settingsFile);
+  const FilingOutcome outcome = FileDocument(request, m_context.clock, journal);
   state.document.newName = outcome.fileName;
   for (const QString& message : outcome.messages)
     m_context.prompter.message(message);
