@@ -118,8 +118,8 @@ public:
                                .arg(f.fileName, f.patient());
       return;
     }
-    if (!pasted && !f.sameFile && f.way == FilingWay::IntoPointedFolder)
-      SetModificationTime(f.origin, f.originModified);
+    if (!pasted && f.way == FilingWay::IntoPointedFolder)
+      SetModificationTime(f.sameFile ? target : f.origin, f.originModified);
     QStringList notes;
     if (Result r = FinishUndoneIndexAndFolder(f, &notes); !r) {
       m_report.messages << QStringLiteral("L'annulation du classement de « %1 » n'a pas pu être "

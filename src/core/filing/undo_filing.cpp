@@ -254,11 +254,11 @@ UndoOutcome UndoFiling(const JournalFiling& listed, FilingJournal& journal, cons
   } else if (moveBack) {
     if (Result moved = MoveDocument(target, f.origin, [&] { step(UndoStep::CopyPlaced); }); !moved)
       return abandon(moved.error());
-    // The pointed way dated the document at its filing: it gets its own
-    // time back.
-    if (f.way == FilingWay::IntoPointedFolder)
-      SetModificationTime(f.origin, f.originModified);
   }
+  // The pointed way dated the document at its filing: it gets its own time
+  // back.
+  if (!pasted && f.way == FilingWay::IntoPointedFolder)
+    SetModificationTime(moveBack ? f.origin : target, f.originModified);
   step(UndoStep::DocumentBack);
 
   if (Result restored = restoreIndex(f, plan, &out.notes); !restored) {
