@@ -161,13 +161,14 @@ FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock, Fil
   } else {
     filing.indexAfterSha256 = Sha256Hex(ReadIndexSnapshot(request.patientFolder).bytes);
   }
-  if (Result recorded = journal.recordFiled(filing, clock.now(), false); !recorded)
+  const Result recorded = journal.recordFiled(filing, clock.now(), false);
+  if (pasted)
+    journal.removeNote(noteId);
+  if (!recorded)
     out.messages << QStringLiteral("Le document est classé, mais ce classement ne pourra pas "
                                    "être annulé : ") +
                         recorded.error();
   else
     step(FilingStep::Recorded);
-  if (pasted)
-    journal.removeNote(noteId);
   return out;
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,11 +208,44 @@ private:
 RecoveryReport RecoverInterruptedFilings(FilingJournal& journal, const Clock& clock) {
   RecoveryReport report;
   Recovery recovery(journal, clock, report);
-  for (const JournalFiling& f : journal.unfinished(clock.now().date())) {
+  const QDate month = clock.now().date();
+  for (const JournalFiling& f : journal.unfinished(month)) {
     if (f.state == JournalFiling::State::Started)
       recovery.filing(f);
     else
       recovery.undo(f);
+  }
+
+  // Copies of pasted notes still kept: the program stopped before the
+  // journal's line that names one, or between the end of a filing or undo
+  // and the removal of its copy. A note already in its folder is dropped;
+  // any other comes back to the viewer.
+  QSet<QString> given;
+  for (const RecoveredNote& note : report.notes)
+    given.insert(note.noteId);
+  QSet<QString> filedCopies;
+  for (const QDate& m : {month.addMonths(-1), month})
+    for (const JournalFiling& f : journal.filingsOfMonth(m))
+      if (f.state == JournalFiling::State::Filed && !f.noteCopy.isEmpty())
+        filedCopies.insert(QFileInfo(f.noteCopy).completeBaseName());
+  const QFileInfoList copies =
+      QDir(QFileInfo(journal.notePath(QStringLiteral("x"))).absolutePath())
+          .entryInfoList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Time | QDir::Reversed);
+  for (const QFileInfo& copy : copies) {
+    const QString id = copy.completeBaseName();
+    if (given.contains(id))
+      continue;
+    if (filedCopies.contains(id)) {
+      journal.removeNote(id);
+      continue;
+    }
+    bool ok = false;
+    const QByteArray rtf = readAll(copy.absoluteFilePath(), &ok);
+    if (!ok)
+      continue;
+    report.notes << RecoveredNote{rtf, copy.lastModified(), id};
+    report.messages << QStringLiteral("Une note collée, que l'arrêt du programme a empêché de "
+                                      "classer, revient dans la visionneuse.");
   }
   return report;
 }
