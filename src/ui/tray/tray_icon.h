@@ -50,6 +50,8 @@ signals:
   void clicked();               // restoreWindow
   void enlargeRequested();      // mnuAGRANDIR
   void closeWindowsRequested(); // Close_WindowList
+  void undoLastFilingRequested(); // Annuler_Classement
+  void todaysFilingsRequested();  // Classements_Jour
   void quitRequested();         // Quitter
 
 private:
