@@ -86,8 +86,7 @@ DropWindow::DropWindow(AppContext& context, TrayIcon& tray, QWidget* parent)
   connect(&m_tray, &TrayIcon::enlargeRequested, this, &DropWindow::showFromTray);
   connect(&m_tray, &TrayIcon::closeWindowsRequested, this, &DropWindow::closeFolderWindows);
   connect(&m_tray, &TrayIcon::quitRequested, this, &DropWindow::quit);
-  connect(&m_tray, &TrayIcon::undoLastFilingRequested, m_undo,
-          &FilingUndoCommands::undoLastFiling);
+  connect(&m_tray, &TrayIcon::undoLastFilingRequested, m_undo, &FilingUndoCommands::undoLastFiling);
   connect(&m_tray, &TrayIcon::todaysFilingsRequested, m_undo,
           &FilingUndoCommands::showTodaysFilings);
 }

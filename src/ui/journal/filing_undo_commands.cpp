@@ -7,8 +7,7 @@
 #include "ui/journal/todays_filings_dialog.h"
 #include "ui/viewer/viewer_window.h"
 
-FilingUndoCommands::FilingUndoCommands(AppContext& context, DocumentIntake& intake,
-                                       QObject* parent)
+FilingUndoCommands::FilingUndoCommands(AppContext& context, DocumentIntake& intake, QObject* parent)
     : QObject(parent), m_context(context), m_intake(intake) {}
 
 FilingJournal FilingUndoCommands::journal() const {
@@ -85,9 +84,8 @@ void FilingUndoCommands::recoverInterruptedFilings() {
   const RecoveryReport report = RecoverInterruptedFilings(desk, m_context.clock);
   if (report.isEmpty())
     return;
-  m_context.prompter.message(
-      QStringLiteral("Le programme s'est arrêté pendant un classement.\r") +
-      report.messages.join(QLatin1Char('\r')));
+  m_context.prompter.message(QStringLiteral("Le programme s'est arrêté pendant un classement.\r") +
+                             report.messages.join(QLatin1Char('\r')));
   // The last note comes back into the viewer; any other stays kept in the
   // journal's folder until the next start.
   if (!report.notes.isEmpty()) {

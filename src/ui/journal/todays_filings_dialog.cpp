@@ -48,8 +48,8 @@ TodaysFilingsDialog::TodaysFilingsDialog(FilingUndoCommands& commands, const Clo
   layout->addWidget(m_list, 1);
 
   auto* buttons = new QDialogButtonBox(this);
-  m_undo = buttons->addButton(QStringLiteral("&Annuler ce classement"),
-                              QDialogButtonBox::ActionRole);
+  m_undo =
+      buttons->addButton(QStringLiteral("&Annuler ce classement"), QDialogButtonBox::ActionRole);
   m_undo->setObjectName(QStringLiteral("btn_annuler_classement"));
   m_open = buttons->addButton(QStringLiteral("&Ouvrir le dossier"), QDialogButtonBox::ActionRole);
   m_open->setObjectName(QStringLiteral("btn_ouvrir_dossier"));
@@ -76,9 +76,9 @@ void TodaysFilingsDialog::refresh() {
     if (f.state == JournalFiling::State::Failed || f.state == JournalFiling::State::RolledBack)
       continue;
     m_filings.append(f);
-    auto* item = new QTreeWidgetItem(
-        m_list, {f.at.time().toString(QStringLiteral("HH:mm:ss")), f.patient(), f.fileName,
-                 f.originText(), stateText(f)});
+    auto* item =
+        new QTreeWidgetItem(m_list, {f.at.time().toString(QStringLiteral("HH:mm:ss")), f.patient(),
+                                     f.fileName, f.originText(), stateText(f)});
     item->setToolTip(1, f.folder);
     if (f.id == keep)
       m_list->setCurrentItem(item);

@@ -17,8 +17,7 @@ class QTreeWidget;
 class TodaysFilingsDialog : public QDialog {
   Q_OBJECT
 public:
-  TodaysFilingsDialog(FilingUndoCommands& commands, const Clock& clock,
-                      QWidget* parent = nullptr);
+  TodaysFilingsDialog(FilingUndoCommands& commands, const Clock& clock, QWidget* parent = nullptr);
 
   QTreeWidget* list() const { return m_list; }
   // The filing of a row, as last read from the journal.

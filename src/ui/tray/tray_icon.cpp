@@ -44,8 +44,9 @@ TrayIcon::TrayIcon(Availability availability, QObject* parent) : QObject(parent)
       addItem(m_menu, "Fermertouteslesfentresouvertesdossierssurlebureau1",
               QStringLiteral("Fermer toutes les fenêtres ouvertes"), QStringLiteral("Ctrl+Y"));
   m_menu->addSeparator();
-  QAction* undo = addItem(m_menu, "AnnulerClassement1",
-                          QStringLiteral("&Annuler le dernier classement"), QStringLiteral("Ctrl+Z"));
+  QAction* undo =
+      addItem(m_menu, "AnnulerClassement1", QStringLiteral("&Annuler le dernier classement"),
+              QStringLiteral("Ctrl+Z"));
   QAction* today =
       addItem(m_menu, "ClassementsDuJour1", QStringLiteral("Classements du &jour"), QString());
   connect(undo, &QAction::triggered, this, &TrayIcon::undoLastFilingRequested);

@@ -29,7 +29,9 @@ const QString kFolderName = QStringLiteral("DUPONT MARIE 01-02-1985");
 // Prompter and recording desktop services; documents are filed through the
 // one filing function, into this desk's journal.
 struct Desk {
-  Desk() : clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 4))), tray(TrayIcon::Availability::Available) {
+  Desk()
+      : clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 4))),
+        tray(TrayIcon::Availability::Available) {
     state.folders.data = root.filePath("DATA");
     state.folders.settingsFile = root.filePath("CONFIG/quorvane@secretaire.INI");
     QDir().mkpath(state.folders.data);
