@@ -155,13 +155,16 @@ FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock, Fil
   // What an undo checks: the document as it lies now, the index as this
   // filing left it and as the save itself found it.
   filing.filed = FingerprintOf(target);
+  bool indexBeforeChanged = false;
   if (out.index) {
+    indexBeforeChanged = seen.before.exists != filing.indexBefore.exists ||
+                         seen.before.bytes != filing.indexBefore.bytes;
     filing.indexBefore = seen.before;
     filing.indexAfterSha256 = Sha256Hex(seen.after.bytes);
   } else {
     filing.indexAfterSha256 = Sha256Hex(ReadIndexSnapshot(request.patientFolder).bytes);
   }
-  const Result recorded = journal.recordFiled(filing, clock.now(), false);
+  const Result recorded = journal.recordFiled(filing, clock.now(), false, indexBeforeChanged);
   if (pasted)
     journal.removeNote(noteId);
   if (!recorded)

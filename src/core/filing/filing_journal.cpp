@@ -82,14 +82,16 @@ const QList<QPair<JournalFiling::State, QString>>& stateNames() {
 }
 
 // Folders made for the journal are the user's alone: they name patients.
-bool makePrivateFolder(const QString& folder) {
+Result makePrivateFolder(const QString& folder) {
   if (QFileInfo(folder).isDir())
-    return true;
+    return Result::success();
   if (!QDir().mkpath(folder))
-    return false;
+    return Result::failure(
+        QStringLiteral("Le dossier du journal des classements « %1 » n'a pas pu être créé.")
+            .arg(folder));
   QFile::setPermissions(folder,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  return true;
+  return Result::success();
 }
 
 void syncFolder(const QString& folder) {
@@ -246,8 +248,8 @@ QString FilingJournal::notePath(const QString& id) const {
 
 Result FilingJournal::append(const QDateTime& filingAt, const QJsonObject& line) {
   const QString path = monthFile(filingAt.date());
-  if (!makePrivateFolder(m_folder))
-    return journalError(m_folder, errno ? errno : EACCES);
+  if (Result made = makePrivateFolder(m_folder); !made)
+    return made;
   const bool existed = QFileInfo::exists(path);
   const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
   const int fd =
@@ -313,8 +315,8 @@ Result FilingJournal::recordStart(JournalFiling& filing) {
   return append(filing.at, line);
 }
 
-Result FilingJournal::recordFiled(const JournalFiling& filing, const QDateTime& at,
-                                  bool recovered) {
+Result FilingJournal::recordFiled(const JournalFiling& filing, const QDateTime& at, bool recovered,
+                                  bool indexBeforeChanged) {
   QJsonObject line;
   line[QStringLiteral("event")] = QStringLiteral("filed");
   line[QStringLiteral("id")] = filing.id;
@@ -323,7 +325,8 @@ Result FilingJournal::recordFiled(const JournalFiling& filing, const QDateTime& 
   line[QStringLiteral("size")] = double(filing.filed.size);
   line[QStringLiteral("sha256")] = QString::fromLatin1(filing.filed.sha256);
   line[QStringLiteral("indexAfterSha256")] = QString::fromLatin1(filing.indexAfterSha256);
-  line[QStringLiteral("indexBefore")] = indexToJson(filing.indexBefore);
+  if (indexBeforeChanged)
+    line[QStringLiteral("indexBefore")] = indexToJson(filing.indexBefore);
   if (recovered)
     line[QStringLiteral("note")] = QStringLiteral("terminé au démarrage suivant");
   return append(filing.at, line);
@@ -361,8 +364,8 @@ Result FilingJournal::recordUndoAbandoned(const JournalFiling& filing, const QDa
 Result FilingJournal::saveNote(const QString& id, const QByteArray& rtf, QString* path) {
   const QString file = notePath(id);
   const QString folder = QFileInfo(file).absolutePath();
-  if (!makePrivateFolder(m_folder) || !makePrivateFolder(folder))
-    return journalError(folder, errno ? errno : EACCES);
+  if (Result made = makePrivateFolder(folder); !made)
+    return made;
   const int fd =
       ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0)

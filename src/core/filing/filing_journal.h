@@ -102,8 +102,12 @@ public:
   // A new filing: its first line. `filing.id` and `filing.desk` are filled
   // in here.
   Result recordStart(JournalFiling& filing);
-  // The filing is complete: the document is in the folder, indexed.
-  Result recordFiled(const JournalFiling& filing, const QDateTime& at, bool recovered);
+  // The filing is complete: the document is in the folder, indexed. When
+  // the index the save found differs from the one read before the move
+  // (another desk saved in between), `indexBeforeChanged` has it written
+  // again, and an undo goes back to that one.
+  Result recordFiled(const JournalFiling& filing, const QDateTime& at, bool recovered,
+                     bool indexBeforeChanged = false);
   // The filing stopped or was rolled back, or an undo was given up: why.
   Result recordEnd(const JournalFiling& filing, JournalFiling::State state, const QDateTime& at,
                    const QString& note);

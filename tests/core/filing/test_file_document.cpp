@@ -243,6 +243,11 @@ private slots:
         << "no folder on disk" << FilingStatus::MoveFailed
         << QStringList{notFiled + "Impossible d'écrire dans le dossier « FOLDER » : "
                                   "No such file or directory"};
+    QTest::newRow("the journal cannot be written")
+        << pointed << dropped << "X.PDF"
+        << "no journal" << FilingStatus::Refused
+        << QStringList{notFiled + "Le dossier du journal des classements « JOURNAL » n'a pas pu "
+                                  "être créé."};
     QTest::newRow("the identity folder cannot be made")
         << identity << dropped << "X.PDF"
         << "file in the way" << FilingStatus::MoveFailed
@@ -273,6 +278,8 @@ private slots:
       request.patientFolder.clear();
     if (setUp == QLatin1String("no text"))
       request.pastedRtf.clear();
+    if (setUp == QLatin1String("no journal"))
+      WriteFile(desk.journal.folder(), "a file where the journal's folder should be");
     const QStringList filesBefore = desk.files();
 
     const FilingOutcome out = FileDocument(request, desk.clock, desk.journal);
@@ -284,7 +291,8 @@ private slots:
     for (const QString& m : messages)
       expected << QString(m)
                       .replace(QStringLiteral("FOLDER"), desk.folder)
-                      .replace(QStringLiteral("INBOX"), desk.inbox);
+                      .replace(QStringLiteral("INBOX"), desk.inbox)
+                      .replace(QStringLiteral("JOURNAL"), desk.journal.folder());
     QCOMPARE(out.messages, expected);
     if (source == DocumentSource::DroppedFile && setUp != QLatin1String("vanished"))
       QCOMPARE(ReadFile(request.documentPath), kScan);

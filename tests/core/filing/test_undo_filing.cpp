@@ -168,6 +168,31 @@ private slots:
     QVERIFY2(out.notes.join(' ').contains(noteText), qPrintable(out.notes.join(' ')));
   }
 
+  // Another desk saved the index while this filing moved its document: the
+  // undo gives the index back as that save left it, not as it was read
+  // before the move.
+  void anotherDeskSavedDuringTheFiling() {
+    Practice p;
+    p.existingFolder();
+    const QString document = p.drop(QStringLiteral("scan.pdf"));
+    QByteArray afterOtherDesk;
+    const FilingOutcome filed = FileDocument(
+        p.request(FilingWay::IntoPointedFolder, DocumentSource::DroppedFile, "X.PDF", document),
+        p.clock, p.journal, [&](FilingStep step) {
+          if (step != FilingStep::Placed)
+            return;
+          QVERIFY(WritePatientIndex(p.folder, {{"DUPONT", "MARIE", ""}, "BIO", "AUTRE.PDF"},
+                                    QDateTime(QDate(2024, 12, 13), QTime(18, 0, 0)))
+                      .ok());
+          afterOtherDesk = ReadFile(p.index());
+        });
+    QVERIFY(filed.filed());
+    QVERIFY(afterOtherDesk.contains("13/12/2024=AUTRE.PDF"));
+    const UndoOutcome out = UndoFiling(onlyFiling(p), p.journal, p.clock);
+    QVERIFY2(out.undone(), qPrintable(out.status.error()));
+    QCOMPARE(ReadFile(p.index()), afterOtherDesk);
+  }
+
   // An undo that can no longer be exact says why and changes nothing: not
   // the folder, not the index, not the original place, not the journal.
   void refusesAndChangesNothing_data() {
