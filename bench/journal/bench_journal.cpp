@@ -5,6 +5,8 @@
 // journaled FileDocument adds two synced lines and the SHA-256 of the filed
 // document. Wall time, since syncs to disk are what they cost.
 //
+// Both are compared in wall time.
+//
 // Undo: Ctrl+Z reads the month's journal to find the last filing of the
 // day. The anchor is reading the same file's bytes; the month holds 4,000
 // filings (200 a day), each with a patient index of about 1.5 KB.
@@ -43,7 +45,8 @@ struct Practice {
     file.open(QIODevice::WriteOnly);
     file.write(QByteArray(kDocumentSize, 'p'));
     file.close();
-    WritePatientIndex(folder, entry("EARLIER.PDF"), kNow.addDays(-30));
+    if (!WritePatientIndex(folder, entry("EARLIER.PDF"), kNow.addDays(-30)))
+      std::fprintf(stderr, "the patient index could not be written\n");
   }
   static IndexEntry entry(const QString& name) {
     return IndexEntry{{"DUPONT", "MARIE", "01/02/1985"}, "ECHO", name};
@@ -58,7 +61,8 @@ void BM_Anchor_MoveAndIndex(benchmark::State& state) {
   for (auto _ : state) {
     if (!MoveDocument(p.document, target))
       state.SkipWithError("move failed");
-    WritePatientIndex(p.folder, Practice::entry("X.PDF"), kNow);
+    if (!WritePatientIndex(p.folder, Practice::entry("X.PDF"), kNow))
+      state.SkipWithError("index not written");
     SetFileTimes(p.folder, kNow, kNow, kNow);
     state.PauseTiming();
     p.putBack(target);
@@ -140,8 +144,7 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        nsPerIteration[run.benchmark_name()] =
-            run.use_real_time ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -128,6 +128,7 @@ public:
                                .arg(f.fileName, r.error());
       return;
     }
+    m_report.folders << f.folder;
     notes.prepend(QStringLiteral("terminée au démarrage suivant."));
     (void)m_journal.recordUndone(f, m_clock.now(), notes.join(QLatin1Char(' ')));
     if (pasted) {
@@ -166,6 +167,7 @@ private:
     }
     SetFileTimes(f.folder, f.at, f.at, f.at);
     f.filed = FingerprintOf(target);
+    m_report.folders << f.folder;
     (void)m_journal.recordFiled(f, m_clock.now(), true);
     if (f.source == DocumentSource::PastedText)
       QFile::remove(f.noteCopy);
@@ -179,6 +181,7 @@ private:
     removePartialCopies(f);
     if (f.folderCreated)
       ::rmdir(QFile::encodeName(f.folder).constData());
+    m_report.folders << f.folder;
     (void)m_journal.recordEnd(f, JournalFiling::State::RolledBack, m_clock.now(),
                               QStringLiteral("interrompu, défait au démarrage"));
     if (f.source == DocumentSource::PastedText) {

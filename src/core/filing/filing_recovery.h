@@ -22,6 +22,9 @@ struct RecoveryReport {
   // One text per filing or undo found interrupted: what was done with it.
   QStringList messages;
   QList<RecoveredNote> notes;
+  // The patient folders whose contents the recovery changed (a folder
+  // removed, a document placed or taken out), for the lists that show them.
+  QStringList folders;
   bool isEmpty() const { return messages.isEmpty(); }
 };
 

@@ -165,6 +165,8 @@ void DocumentIntake::reopenPastedNote(const QByteArray& rtf, const QDateTime& pa
   if (!edit)
     return;
   BeginPaste(state, pastedAt);
+  // A note taken back is a document of its own: it starts clean.
+  beginDocument();
   viewer->setWindowTitle(state.document.newName);
   edit->clear();
   ReadRtf(rtf, edit->document());

@@ -2,6 +2,7 @@
 
 #include "core/filing/filing_recovery.h"
 #include "core/filing/undo_filing.h"
+#include "core/patients/folder_name_index.h"
 #include "ui/app_context.h"
 #include "ui/drop/document_intake.h"
 #include "ui/journal/todays_filings_dialog.h"
@@ -50,6 +51,8 @@ bool FilingUndoCommands::undoFiling(const JournalFiling& filing) {
                                out.status.error());
     return false;
   }
+  // A folder this filing made may be gone: the found-folders list follows.
+  m_context.patientFolders().noteChanged(filing.folder);
   m_context.prompter.balloon(QStringLiteral("Classement annulé"), out.summary, 10);
   if (!out.notes.isEmpty())
     m_context.prompter.message(out.summary + QStringLiteral("\r") +
@@ -84,6 +87,8 @@ void FilingUndoCommands::recoverInterruptedFilings() {
   const RecoveryReport report = RecoverInterruptedFilings(desk, m_context.clock);
   if (report.isEmpty())
     return;
+  for (const QString& folder : report.folders)
+    m_context.patientFolders().noteChanged(folder);
   m_context.prompter.message(QStringLiteral("Le programme s'est arrêté pendant un classement.\r") +
                              report.messages.join(QLatin1Char('\r')));
   // The last note comes back into the viewer; any other stays kept in the

@@ -94,6 +94,8 @@ private slots:
     const RecoveryReport report = RecoverInterruptedFilings(p.journal, clock);
     QCOMPARE(p.journal.unfinished(clock.now().date()).size(), 0);
     QCOMPARE(report.isEmpty(), step == "Recorded");
+    // The folder lists are told of the patient folder the start changed.
+    QCOMPARE(report.folders.contains(p.folder), step != "Recorded" && step != "NoteSaved");
 
     // Exactly one place.
     const bool inFolder = QFileInfo::exists(target);

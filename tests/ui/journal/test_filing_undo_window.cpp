@@ -1,5 +1,6 @@
 #include "core/filing/file_document.h"
 #include "core/filing/undo_filing.h"
+#include "core/patients/folder_name_index.h"
 #include "core/settings/settings_file.h"
 #include "recording_platform.h"
 #include "scripted_prompter.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -113,10 +115,14 @@ private slots:
     QCOMPARE(d.prompter.balloons.first().title, QStringLiteral("Classement annulé"));
     QVERIFY(d.prompter.balloons.first().text.contains(second));
 
+    const QString data = d.state.folders.data;
+    QCOMPARE(d.context.patientFolders().search(data, "*").names(), QStringList{kFolderName});
     QTest::keySequence(&form, QKeySequence("Ctrl+Z"));
     QCOMPARE(ReadFile(first), QByteArray("A.PDF"));
-    // The folder this day's first filing made holds nothing now: it went.
+    // The folder this day's first filing made holds nothing now: it went,
+    // from the disk and from the folders the searches list.
     QVERIFY(!QFileInfo::exists(d.folder()));
+    QCOMPARE(d.context.patientFolders().search(data, "*").names(), QStringList{});
     QCOMPARE(d.prompter.messages.size(), 1);
     QVERIFY(d.prompter.messages.first().contains("a été retiré"));
 
@@ -146,7 +152,11 @@ private slots:
     Desk d;
     d.file("2024-12-14_09-05-04_ECHO.RTF", DocumentSource::PastedText);
     QVERIFY(!d.context.viewer->isVisible());
+    // The note comes back as a new document: the identity fields and the
+    // folder pointed at for the one filed before start clean.
+    QSignalSpy arriving(d.context.viewer, &ViewerWindow::documentArriving);
     d.undo().undoLastFiling();
+    QCOMPARE(arriving.count(), 1);
     QVERIFY(!QFileInfo::exists(d.folder()));
     QVERIFY(d.context.viewer->isVisible());
     QCOMPARE(d.state.document.source, DocumentSource::PastedText);
