@@ -6,6 +6,7 @@
 #include "ui/drop/drop_window.h"
 #include "ui/filing/pending_index_retry.h"
 #include "ui/filing/viewer_left_column.h"
+#include "ui/journal/filing_undo_commands.h"
 #include "ui/options/options_dialog.h"
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/prompter/prompter.h"
@@ -66,7 +67,10 @@ void StartSequence::createOtherWindows() {
   });
   InstallLeftColumn(*m_context.viewer, m_context);
 
-  // 5. Index entries that an earlier filing had to keep are written now,
+  // 5. A filing or an undo that a crash cut short is finished or rolled
+  //    back before any new document comes in.
+  m_context.dropWindow->undoCommands().recoverInterruptedFilings();
+  // 6. Index entries that an earlier filing had to keep are written now,
   //    then on a timer.
   m_pendingIndex = std::make_unique<PendingIndexRetry>(m_context);
   m_pendingIndex->start();

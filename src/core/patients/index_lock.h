@@ -25,6 +25,8 @@ public:
   // be made at all (a read-only folder): the write itself then says why.
   bool acquire(int waitMs = DefaultWaitMs);
   bool busy() const { return m_busy; }
+  // Lets the lock go before the end of the holder's scope.
+  void release() { m_lock.unlock(); }
 
   static QString lockPath(const QString& patientFolder);
   // The lock's own name, hidden, and the name Qt uses while removing it.

@@ -7,6 +7,7 @@
 #include "core/settings/ini_storage.h"
 #include "core/settings/ini_text.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -61,8 +62,25 @@ QString PatientIndexPath(const QString& patientFolder) {
   return patientFolder + QStringLiteral("/_INDEX.INI");
 }
 
-IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& dated, IndexWriteMode mode,
-                                 int lockWaitMs) {
+QString PatientIndexLockPath(const QString& patientFolder) {
+  return IndexLock::lockPath(patientFolder);
+}
+
+IndexSnapshot ReadIndexSnapshot(const QString& patientFolder) {
+  IndexSnapshot snapshot;
+  QFile file(PatientIndexPath(patientFolder));
+  snapshot.exists = file.exists();
+  if (!snapshot.exists)
+    return snapshot;
+  snapshot.readable = file.open(QIODevice::ReadOnly);
+  if (snapshot.readable)
+    snapshot.bytes = file.readAll();
+  snapshot.readable = snapshot.readable && file.error() == QFileDevice::NoError;
+  return snapshot;
+}
+
+IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& dated, IndexWriteMode mode, int lockWaitMs,
+                                 IndexSaveBytes* seen) {
   IndexSaveOutcome out;
   out.entry = dated;
   out.caption = dated.folder;
@@ -84,6 +102,8 @@ IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& dated, IndexWriteMode mo
   // The folder is ours for a moment: what a crash of a save left here goes.
   RemoveOwnLeftovers(dated.folder, LeftoverCutoff());
 
+  if (seen)
+    seen->before = ReadIndexSnapshot(dated.folder);
   const IniFileText read = IniReadFile(index);
   if (read.state == IniFileText::State::Unreadable) {
     out.status = Result::failure(IniUnreadableMessage(index, read.error));
@@ -98,12 +118,14 @@ IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& dated, IndexWriteMode mo
     setAllKeys(ini, dated);
   }
   out.status = IniStoreText(index, ini.text(), LinkPolicy::Refuse);
+  if (seen)
+    seen->after = ReadIndexSnapshot(dated.folder);
   return out;
 }
 
 Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
-                         const QDateTime& now) {
-  return WriteIndexEntry({patientFolder, entry, now}, IndexWriteMode::Now).status;
+                         const QDateTime& now, IndexSaveBytes* seen) {
+  return WriteIndexEntry({patientFolder, entry, now}, IndexWriteMode::Now, -1, seen).status;
 }
 
 IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,

@@ -4,6 +4,7 @@
 #include "core/common/result.h"
 #include "core/state/app_state.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -42,6 +43,27 @@ struct IndexSaveOutcome {
 // The index file of a patient folder.
 QString PatientIndexPath(const QString& patientFolder);
 
+// The lock file a desk holds in a patient folder while it changes the index
+// (IndexLock).
+QString PatientIndexLockPath(const QString& patientFolder);
+
+// The bytes of an index file as they were at one moment.
+struct IndexSnapshot {
+  bool exists = false;  // there was an index file
+  bool readable = true; // and its bytes could be read
+  QByteArray bytes;     // empty when there was none
+};
+
+// Reads the index of `patientFolder` as it stands.
+IndexSnapshot ReadIndexSnapshot(const QString& patientFolder);
+
+// The index's bytes just before and just after one save, both read while
+// the folder's lock was held, so that no other desk's save falls between.
+struct IndexSaveBytes {
+  IndexSnapshot before;
+  IndexSnapshot after;
+};
+
 // How an entry meets what the index already holds.
 enum class IndexWriteMode {
   // The save of a filing as it happens: every key as the entry says.
@@ -60,12 +82,13 @@ enum class IndexWriteMode {
 // none is. A folder that does not exist gets no index; an index that exists
 // but cannot be read, or that is a symbolic link, is left as it is. The
 // outcome says which.
+// When `seen` is given it receives the index's bytes around the save.
 IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& entry, IndexWriteMode mode,
-                                 int lockWaitMs = -1);
+                                 int lockWaitMs = -1, IndexSaveBytes* seen = nullptr);
 
 // The save of a filing as it happens, WriteIndexEntry in its Now mode.
 Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
-                         const QDateTime& now);
+                         const QDateTime& now, IndexSaveBytes* seen = nullptr);
 
 // The index of the filing target, for the current document (its prefix and
 // new name). The identity recorded is the folder's patient, read from its
