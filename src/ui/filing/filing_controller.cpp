@@ -80,7 +80,7 @@ IdentityFields FilingController::identityFields() const {
   return fields;
 }
 
-bool FilingController::file(FilingWay way) {
+bool FilingController::file(FilingWay way, bool openFolder) {
   AppState& state = m_context.state;
   FilingRequest request;
   request.way = way;
@@ -102,7 +102,7 @@ bool FilingController::file(FilingWay way) {
     m_context.prompter.message(message);
   if (!outcome.filed())
     return false;
-  if (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd()) {
+  if (openFolder && (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd())) {
     if (m_context.platform.windows)
       m_context.platform.windows->rememberOpenedFolder(request.patientFolder);
     m_context.platform.shell->open(request.patientFolder);

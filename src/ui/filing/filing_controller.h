@@ -28,10 +28,13 @@ public slots:
   // Rebuilds the index of the target folder from the identity fields.
   void rebuildIndex();
 
-private:
+public:
   // Files the current document into target.folder the given way and shows
-  // the outcome; true when the document is in the folder.
-  bool file(FilingWay way);
+  // the outcome; true when the document is in the folder. The folder is then
+  // opened when the drop window's option says so and openFolder allows it.
+  bool file(FilingWay way, bool openFolder = true);
+
+private:
   IdentityFields identityFields() const;
 
   AppContext& m_context;

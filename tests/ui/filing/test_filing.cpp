@@ -1,6 +1,7 @@
 #include "road_fixture.h"
 #include "test_main.h"
 
+#include "ui/filing/attachment_filing.h"
 #include "ui/widgets/sorted_lists.h"
 
 #include <QFileInfo>
@@ -234,6 +235,74 @@ private slots:
     QCOMPARE(f.prompter.messages.size(), 1);
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
+  }
+
+  // A mail's PDF attachment is filed on its own into the identity's folder,
+  // with its index entry, while the mail stays the current document and the
+  // viewer stays open; without an identity, or with the dialog cancelled,
+  // nothing moves.
+  void attachmentFiledBesideTheMail_data() {
+    QTest::addColumn<bool>("identity");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("filed") << true << true;
+    QTest::newRow("no identity typed") << false << true;
+    QTest::newRow("dialog cancelled") << true << false;
+  }
+  void attachmentFiledBesideTheMail() {
+    QFETCH(bool, identity);
+    QFETCH(bool, confirmed);
+    RoadFixture f;
+    f.create();
+    const QString mail = f.dropFile("message.eml", "From: labo\r\n\r\nVoici le resultat");
+    f.state.document.prefix = "MAIL";
+    const CurrentDocument before = f.state.document;
+    const QByteArray pdf("%PDF-1.4\n% resultat\n%%EOF\n");
+    const QString copy = f.root.path() + "/prive/resultat.pdf";
+    QDir().mkpath(f.root.path() + "/prive");
+    QFile out(copy);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    if (identity) {
+      f.surnameBox()->setEditText("DUPONT");
+      f.firstNameBox()->setEditText("MARIE");
+    }
+    if (confirmed) {
+      f.prompter.inputAnswers.enqueue(QString("RESULTAT_LABO.PDF"));
+      f.answerDialog("labo");
+    } else {
+      f.whenDialogShown([](PrefixDialog& d) { d.reject(); });
+    }
+    const Result result = FileMailAttachment(f.context, *f.column->filing(), *f.identity(), copy);
+    QCOMPARE(result.ok(), identity);
+    if (!identity)
+      QVERIFY(result.error().startsWith("Saisissez d'abord l'identité"));
+
+    const bool filed = identity && confirmed;
+    const QString folder = f.data + "/DUPONT MARIE";
+    QCOMPARE(QFile::exists(folder + "/RESULTAT_LABO.PDF"), filed);
+    QCOMPARE(QFile::exists(copy), !filed);
+    QFile index(folder + "/_INDEX.INI");
+    QCOMPARE(index.open(QIODevice::ReadOnly) && index.readAll().contains("=RESULTAT_LABO.PDF"),
+             filed);
+    QCOMPARE(f.prompter.balloons.size(), filed ? 1 : 0);
+    if (filed) {
+      QFile moved(folder + "/RESULTAT_LABO.PDF");
+      QVERIFY(moved.open(QIODevice::ReadOnly));
+      QCOMPARE(moved.readAll(), pdf);
+      QCOMPARE(f.prompter.balloons[0].text, folder + "/RESULTAT_LABO.PDF");
+    }
+    // The mail is still the document on screen, untouched.
+    QCOMPARE(f.state.document.path, mail);
+    QCOMPARE(f.state.document.name, before.name);
+    QCOMPARE(f.state.document.extension, before.extension);
+    QCOMPARE(f.state.document.prefix, before.prefix);
+    QCOMPARE(f.state.document.newName, before.newName);
+    QVERIFY(!f.state.document.filingConfirmed);
+    QVERIFY(QFile::exists(mail));
+    QCOMPARE(f.viewerClosed, 0);
+    QCOMPARE(f.shell->opens, QStringList{});
+    QVERIFY(!f.leftOpen);
   }
 };
 
