@@ -326,8 +326,9 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(drawn.has_value(), 120000);
     qInfo("metafile drawn in %lld ms (LibreOffice %s)", timer.elapsed(), QTest::currentDataTag());
     QVERIFY(!answeredAtOnce);
-    QCOMPARE(drawn->size(), size);
+    QCOMPARE(drawn->isNull(), !size.isValid());
     if (size.isValid()) {
+      QCOMPARE(drawn->size(), size);
       const QColor middle = drawn->pixelColor(size.width() / 2, size.height() / 2);
       QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60,
                qPrintable(middle.name()));
