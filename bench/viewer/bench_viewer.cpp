@@ -210,13 +210,14 @@ void BM_PdfOpenCheck50Pages(benchmark::State& state) {
 void BM_Mail24Photos5500(benchmark::State& state) {
   Fixtures& f = fixtures();
   auto* browser = f.viewer->findChild<SafeTextBrowser*>(QStringLiteral("WebBrowser1"));
-  double textMs = 0, allMs = 0, heldMs = 0, peak = 0;
+  double textMs = 0, allMs = 0, heldMs = 0, peak = 0, above = 0;
   for (auto _ : state) {
     f.h.setDocument(QStringLiteral("echo.png"));
     f.viewer->richEdit()->clear();
     QApplication::processEvents();
     f.h.setDocument(QStringLiteral("photos.eml"));
     resetPeak();
+    const double before = residentMb();
     QElapsedTimer timer;
     timer.start();
     const Result result = f.viewer->showDocument(DisplayKind::WebPage);
@@ -238,6 +239,9 @@ void BM_Mail24Photos5500(benchmark::State& state) {
     }
     allMs = timer.nsecsElapsed() / 1e6;
     peak = peakMb();
+    // Freed memory the allocator keeps counts as held at the next start: the
+    // first load tells most.
+    above = std::max(above, peak - before);
     state.SetIterationTime(textMs / 1000.0);
   }
   state.counters["text_ms"] = textMs;
@@ -245,6 +249,7 @@ void BM_Mail24Photos5500(benchmark::State& state) {
   state.counters["all_photos_ms"] = allMs;
   state.counters["longest_hold_ms"] = heldMs;
   state.counters["peak_MB"] = peak;
+  state.counters["peak_above_start_MB"] = above;
 }
 } // namespace
 
@@ -257,6 +262,9 @@ BENCHMARK(BM_Jpeg4000x3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMi
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The PDF helper of this build.
+  if (qEnvironmentVariableIsEmpty("QUORVANE_PDF_READER"))
+    qputenv("QUORVANE_PDF_READER", QUORVANE_BINARY_DIR "/quorvane-pdf-reader");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -6,13 +6,16 @@
 #include <QImage>
 #include <QPointer>
 #include <QTextDocument>
-#include <QThreadPool>
+#include <QThread>
 
 SafeTextBrowser::SafeTextBrowser(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setReadOnly(true);
   connect(this, &QTextBrowser::anchorClicked, this, &SafeTextBrowser::followAnchor);
+  // Not Qt's shared pool: its painting draws large areas with that pool's
+  // threads, and would wait behind the photos.
+  m_decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
   m_relayout.setSingleShot(true);
   m_relayout.setInterval(30);
   connect(&m_relayout, &QTimer::timeout, this, [this] {
@@ -24,6 +27,9 @@ SafeTextBrowser::SafeTextBrowser(QWidget* parent) : QTextBrowser(parent) {
 SafeTextBrowser::~SafeTextBrowser() {
   if (m_pageGone)
     m_pageGone->store(true);
+  // Pictures not begun are dropped; one being decoded is waited for.
+  m_decoders.clear();
+  m_decoders.waitForDone();
 }
 
 Result SafeTextBrowser::loadPage(const QString& path) {
@@ -94,7 +100,7 @@ QImage SafeTextBrowser::startDecoding(const QUrl& name, const PicturePlan& plan)
   QPointer<SafeTextBrowser> self(this);
   QPointer<QTextDocument> page(m_document);
   std::shared_ptr<std::atomic<bool>> gone = m_pageGone;
-  QThreadPool::globalInstance()->start([self, page, gone, name, plan] {
+  m_decoders.start([self, page, gone, name, plan] {
     if (gone->load())
       return;
     const QImage image = DecodePlannedPicture(plan);

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QTextBrowser>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -70,4 +71,5 @@ private:
   QHash<QUrl, QImage> m_standIns; // asked again while decoding: the same stand-in
   int m_pending = 0;
   QTimer m_relayout; // pictures arriving together are laid out once
+  QThreadPool m_decoders;
 };
