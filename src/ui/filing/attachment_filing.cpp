@@ -3,17 +3,12 @@
 #include "core/intake/intake.h"
 #include "ui/app_context.h"
 #include "ui/filing/filing_controller.h"
-#include "ui/identity/identity_panel.h"
 
 #include <QFileInfo>
 
-Result FileMailAttachment(AppContext& context, FilingController& filing, IdentityPanel& identity,
+Result FileMailAttachment(AppContext& context, FilingController& filing,
                           const QString& privateCopy) {
   AppState& state = context.state;
-  if (Result built = identity.buildPatientFolder(); !built)
-    return Result::failure(QStringLiteral("Saisissez d'abord l'identité de la patiente : la pièce "
-                                          "jointe est classée dans son dossier.\r") +
-                           built.error());
   // The attachment is the document for the length of its own filing only.
   const CurrentDocument mail = state.document;
   struct Restore {
@@ -32,12 +27,13 @@ Result FileMailAttachment(AppContext& context, FilingController& filing, Identit
   aside.newName.clear();
   aside.filingConfirmed = false;
 
-  filing.askFileName();
-  if (!state.document.filingConfirmed)
-    return Result::success();
-  state.document.filingConfirmed = false;
-  if (filing.file(FilingWay::IntoIdentityFolder, false))
+  QString folder;
+  if (const Result filed = filing.fileAsideIntoIdentityFolder(&folder); !filed)
+    return Result::failure(QStringLiteral("Saisissez d'abord l'identité de la patiente : la pièce "
+                                          "jointe est classée dans son dossier.\r") +
+                           filed.error());
+  if (!folder.isEmpty())
     context.prompter.balloon(QStringLiteral("Pièce jointe classée"),
-                             state.target.folder() + QLatin1Char('/') + state.document.newName);
+                             folder + QLatin1Char('/') + state.document.newName);
   return Result::success();
 }

@@ -16,6 +16,7 @@ class TestFiling : public QObject {
     f.surnameBox()->setEditText(QString());
     QTest::keyClicks(f.surnameBox()->lineEdit(), name.left(3));
     QVERIFY(!f.folders()->currentFolderName().isEmpty());
+    f.folders()->pointCurrent(); // as a click on it does
   }
   static void paste(RoadFixture& f) {
     f.state.document.source = DocumentSource::PastedText;
@@ -273,7 +274,7 @@ private slots:
     } else {
       f.whenDialogShown([](PrefixDialog& d) { d.reject(); });
     }
-    const Result result = FileMailAttachment(f.context, *f.column->filing(), *f.identity(), copy);
+    const Result result = FileMailAttachment(f.context, *f.column->filing(), copy);
     QCOMPARE(result.ok(), identity);
     if (!identity)
       QVERIFY(result.error().startsWith("Saisissez d'abord l'identité"));
