@@ -75,8 +75,8 @@ class TestRoadFormats : public QObject {
   }
 
   // A fax page: black text on white.
-  static QString makeFax(const QString& folder) {
-    const QString path = folder + QStringLiteral("/INBOX/Fax.tif");
+  static QString makeFax(const QString& folder, const QString& suffix) {
+    const QString path = folder + QStringLiteral("/INBOX/Fax.") + suffix;
     QDir().mkpath(folder + QStringLiteral("/INBOX"));
     QImageWriter writer(path, "tiff");
     QImage page(850, 1100, QImage::Format_RGB32);
@@ -94,7 +94,8 @@ private slots:
     QTest::addColumn<QString>("filedName");
     QTest::newRow("Word 2007 letter") << "docx" << DisplayKind::Word << "LETTRE.RTF";
     QTest::newRow("OpenDocument letter") << "odt" << DisplayKind::Word << "LETTRE.RTF";
-    QTest::newRow("fax") << "tif" << DisplayKind::Picture << "FAX.TIF";
+    QTest::newRow("fax .tif") << "tif" << DisplayKind::Picture << "FAX.TIF";
+    QTest::newRow("fax .tiff") << "tiff" << DisplayKind::Picture << "FAX.TIFF";
   }
   void droppedShownAndFiled() {
     QFETCH(QString, format);
@@ -105,7 +106,8 @@ private slots:
       QSKIP("LibreOffice is not installed: Word letters cannot be shown here");
     Harness h;
     RoadFixture& f = h.f;
-    const QString source = word ? makeLetter(f.root.path(), format) : makeFax(f.root.path());
+    const QString source =
+        word ? makeLetter(f.root.path(), format) : makeFax(f.root.path(), format);
     QVERIFY2(!source.isEmpty(), "the dropped document could not be made");
 
     h.intake->takeDroppedFiles({source});
