@@ -2,6 +2,7 @@
 
 #include "core/settings/settings_file.h"
 #include "core/settings/window_geometry.h"
+#include "platform/word/metafile_renderer.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/image_display.h"
@@ -28,6 +29,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -576,6 +578,70 @@ private slots:
                    QTextCursor(b).charFormat().fontWeight() < QFont::Bold,
                qPrintable(b.text()));
     QVERIFY(viewer.richEdit()->currentCharFormat().fontWeight() < QFont::Bold);
+  }
+
+  // A letter's metafile logo: the letter shows at once with a box, the
+  // picture replaces the box when the renderer answers, and an answer coming
+  // after the secretary moved on touches nothing.
+  void metafileLogosArriveLater_data() {
+    QTest::addColumn<bool>("movedOn");
+    QTest::newRow("still on the letter") << false;
+    QTest::newRow("another document shown meanwhile") << true;
+  }
+  void metafileLogosArriveLater() {
+    QFETCH(bool, movedOn);
+    // Answers only when told to, as LibreOffice answers later.
+    struct DeferredRenderer final : MetafileRenderer {
+      QList<QByteArray> asked;
+      QList<std::function<void(const QImage&)>> answers;
+      void render(const QByteArray& metafile, std::function<void(const QImage&)> done) override {
+        asked << metafile;
+        answers << std::move(done);
+      }
+    } renderer;
+    ViewerHarness h;
+    h.platform.metafiles = &renderer;
+    ViewerWindow& viewer = h.make();
+    const QByteArray wmf = QByteArray::fromHex("010009000003") + QByteArray(12, '\0');
+    writeFile(h.path(QStringLiteral("logo.rtf")),
+              "{\\rtf1 En-t\\'eate {\\pict\\wmetafile8\\picwgoal1440\\pichgoal720 " + wmf.toHex() +
+                  "} Madame DUPONT\\par}");
+    h.setDocument(QStringLiteral("logo.rtf"));
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
+    QVERIFY(viewer.richEdit()->toPlainText().contains(QStringLiteral("Madame DUPONT")));
+    QCOMPARE(renderer.asked.size(), 1);
+    QVERIFY(renderer.asked[0].endsWith(wmf));
+    QPointer<QTextDocument> letter(viewer.richEdit()->document());
+    QString logo;
+    for (QTextBlock b = letter->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+          logo = it.fragment().charFormat().toImageFormat().name();
+    QVERIFY(!logo.isEmpty());
+    const QImage box = letter->resource(QTextDocument::ImageResource, QUrl(logo)).value<QImage>();
+
+    if (movedOn) {
+      makeFixture(h, QStringLiteral("note.txt"));
+      h.setDocument(QStringLiteral("note.txt"));
+      QVERIFY(viewer.showDocument(DisplayKind::PlainText).ok());
+    }
+    QImage drawn(96, 48, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    renderer.answers[0](drawn);
+    if (movedOn) {
+      QVERIFY(viewer.richEdit()->toPlainText().startsWith(QStringLiteral("Compte rendu")));
+      QVERIFY(viewer.richEdit()
+                  ->document()
+                  ->resource(QTextDocument::ImageResource, QUrl(logo))
+                  .value<QImage>()
+                  .isNull());
+    } else {
+      QCOMPARE(viewer.richEdit()->document(), letter.data());
+      const QImage shown =
+          letter->resource(QTextDocument::ImageResource, QUrl(logo)).value<QImage>();
+      QVERIFY(shown != box);
+      QCOMPARE(shown, drawn);
+    }
   }
 
   // The forwarded lab result can be opened, saved and filed on its own.
