@@ -332,6 +332,11 @@ bool ViewerWindow::mayDropPastedNote(bool closing) {
   return true;
 }
 
+QString ViewerWindow::selectedDocumentText() const {
+  const auto page = m_pages.find(m_shownKind);
+  return page == m_pages.end() ? QString() : page->second.display->selectedText();
+}
+
 Result ViewerWindow::showDocument(DisplayKind kind) {
   const AppState& state = m_context.state;
   const auto page = m_pages.find(kind);
@@ -347,9 +352,13 @@ Result ViewerWindow::showDocument(DisplayKind kind) {
   if (kind == DisplayKind::RichText && state.document.source == DocumentSource::PastedText) {
     // The pasted text is already in RichEdit1 and is what gets filed.
     m_richPanel->richEdit()->setPlainTextMode(false);
+    emit documentShown(kind);
     return Result::success();
   }
-  return shown.display->load(state.document.path);
+  Result loaded = shown.display->load(state.document.path);
+  if (loaded)
+    emit documentShown(kind);
+  return loaded;
 }
 
 Result ViewerWindow::printable() const {

@@ -17,6 +17,7 @@ public:
   explicit PdfDisplay(QWidget* parent);
   QWidget* widget() const override;
   Result load(const QString& path) override;
+  QString selectedText() const override;
   // Opens the document again (it may have changed on disk) and comes back to
   // the same place in the same page.
   Result reload(const QString& path);
