@@ -195,6 +195,10 @@ void IdentityProposal::fill(const IdentityFields& fields) {
   for (const auto& [field, text] : filled) {
     m_marks[index(field)].proposed = text;
     setMarked(field, !text.trimmed().isEmpty());
+    // The field she is in has the proposal selected: her first key replaces
+    // it instead of running on after it; Tab keeps it.
+    if (QLineEdit* edit = editOf(field); edit->hasFocus())
+      edit->selectAll();
   }
 }
 

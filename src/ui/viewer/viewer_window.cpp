@@ -333,8 +333,12 @@ bool ViewerWindow::mayDropPastedNote(bool closing) {
 }
 
 QString ViewerWindow::selectedDocumentText() const {
-  const auto page = m_pages.find(m_shownKind);
-  return page == m_pages.end() ? QString() : page->second.display->selectedText();
+  // The display whose widget is in front, whether or not a document was
+  // shown through it yet (the text view is there from the start).
+  for (const auto& [kind, page] : m_pages)
+    if (page.display->widget() == m_displays->currentWidget())
+      return page.display->selectedText();
+  return QString();
 }
 
 Result ViewerWindow::showDocument(DisplayKind kind) {

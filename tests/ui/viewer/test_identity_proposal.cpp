@@ -250,6 +250,28 @@ private slots:
     QVERIFY(f.newFolder()->isHidden());
   }
 
+  // The proposal lands in the field she is in, selected: typing replaces it
+  // rather than running on after it.
+  void typingOverTheProposalReplacesIt() {
+    FakeReader* reader = nullptr;
+    ProposalHarness f(fakeInto(reader), {kDupont, "MARTIN PAUL 12-12-1960"});
+    writeFile(f.h.path("lettre.txt"), kLetterLine.toUtf8());
+    f.show("lettre.txt", DisplayKind::PlainText);
+    f.viewer().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.h.viewer.get()));
+    f.nom()->lineEdit()->setFocus();
+    QVERIFY(f.nom()->lineEdit()->hasFocus());
+    reader->deliver(reader->lastId, dupontLetter());
+    QCOMPARE(f.nom()->currentText(), QString("DUPONT"));
+    QTest::keyClicks(f.nom()->lineEdit(), "martin");
+    QCOMPARE(f.nom()->currentText(), QString("martin"));
+    QVERIFY(!ProposalHarness::tinted(f.nom()->lineEdit()));
+    // Her search (martin, with the first name still there) replaced the
+    // proposed entries.
+    for (int i = 0; i < f.list()->count(); ++i)
+      QVERIFY(f.list()->item(i)->text() != kDupont);
+  }
+
   // Whatever she has begun before the proposal comes stays as she left it.
   void herTypingBeforeTheProposalIsKept_data() {
     QTest::addColumn<QString>("field");
