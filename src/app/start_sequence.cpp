@@ -4,6 +4,7 @@
 #include "core/patients/folder_name_index.h"
 #include "platform/instance/single_instance.h"
 #include "ui/drop/drop_window.h"
+#include "ui/filing/pending_index_retry.h"
 #include "ui/filing/viewer_left_column.h"
 #include "ui/journal/filing_undo_commands.h"
 #include "ui/options/options_dialog.h"
@@ -18,6 +19,7 @@ StartSequence::StartSequence(Prompter& prompter, Clock& clock, PlatformServices&
     : m_context{m_state, prompter, clock, platform}, m_tray(std::make_unique<TrayIcon>(tray)) {}
 
 StartSequence::~StartSequence() {
+  m_pendingIndex.reset();
   // The windows go without their close handlers: quitting saves nothing.
   delete m_context.options;
   delete m_context.viewer;
@@ -68,6 +70,10 @@ void StartSequence::createOtherWindows() {
   // 5. A filing or an undo that a crash cut short is finished or rolled
   //    back before any new document comes in.
   m_context.dropWindow->undoCommands().recoverInterruptedFilings();
+  // 6. Index entries that an earlier filing had to keep are written now,
+  //    then on a timer.
+  m_pendingIndex = std::make_unique<PendingIndexRetry>(m_context);
+  m_pendingIndex->start();
 }
 
 void StartSequence::acceptHandOvers(SingleInstance& instance) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class Clock;
+class PendingIndexRetry;
 class Prompter;
 class SingleInstance;
 struct PlatformServices;
@@ -45,4 +46,5 @@ private:
   AppState m_state;
   AppContext m_context;
   std::unique_ptr<TrayIcon> m_tray;
+  std::unique_ptr<PendingIndexRetry> m_pendingIndex;
 };
