@@ -37,6 +37,22 @@ void StartSequence::createDropWindow() {
     m_context.prompter.error(loaded.error());
   m_tray->setText(QStringLiteral("+"));
   m_context.dropWindow->show();
+  if (loaded.ok() && m_state.folders.firstStart)
+    welcomeNewInstallation();
+}
+
+void StartSequence::welcomeNewInstallation() {
+  // The folders were just made from the defaults: keep them, so the next
+  // start finds its settings, and say once where the documents will go.
+  if (const Result saved = m_context.dropWindow->saveConfiguration(); !saved.ok()) {
+    m_context.prompter.error(saved.error());
+    return;
+  }
+  m_context.prompter.balloon(
+      QStringLiteral("Bienvenue dans Quorvane"),
+      QStringLiteral("Les dossiers des patientes seront rangés dans %1\r"
+                     "Ctrl+L dans la fenêtre jaune pour choisir un autre dossier.")
+          .arg(m_state.folders.data));
 }
 
 void StartSequence::createOtherWindows() {

@@ -42,6 +42,10 @@ public:
   TrayIcon& tray() { return *m_tray; }
 
 private:
+  // A first start: the settings are written at once and the user is told
+  // where the data folder is.
+  void welcomeNewInstallation();
+
   AppState m_state;
   AppContext m_context;
   std::unique_ptr<TrayIcon> m_tray;

@@ -12,14 +12,6 @@ namespace {
 
 const QString kFolders = QStringLiteral("DOSSIERS");
 
-// One level only: a missing parent is an error the user must see, not a
-// tree quietly made somewhere unexpected.
-bool ensureFolder(const QString& path) {
-  if (QFileInfo(path).isDir())
-    return true;
-  return !path.isEmpty() && QDir().mkdir(path);
-}
-
 } // namespace
 
 Result LoadConfiguration(AppState& state, const ConfigWindowHooks& window) {
@@ -27,6 +19,7 @@ Result LoadConfiguration(AppState& state, const ConfigWindowHooks& window) {
   state.folders.settingsFile = UserIniPath();
   const QString& ini = state.folders.settingsFile;
 
+  state.folders.firstStart = !QFileInfo::exists(ini);
   state.folders.root = IniReadString(kFolders, QStringLiteral("ROOT"), DefaultRootFolder(), ini);
   const RootFolders defaults = DefaultRootFolders(state.folders.root);
   state.folders.data = IniReadString(kFolders, QStringLiteral("DATA"), defaults.data, ini);
@@ -44,19 +37,8 @@ Result LoadConfiguration(AppState& state, const ConfigWindowHooks& window) {
   if (window.refreshAutorunMark)
     window.refreshAutorunMark();
 
-  const struct {
-    const QString& path;
-    const char* message;
-  } folders[] = {
-      {state.folders.root, "Impossible de créer le dossier ROOT"},
-      {state.folders.data, "Impossible de créer le dossier DOS_DATA"},
-      {state.folders.conf, "Impossible de créer le dossier CONF"},
-      {state.folders.help, "Impossible de créer le dossier AIDE"},
-  };
-  for (const auto& folder : folders)
-    if (!ensureFolder(folder.path))
-      return Result::failure(QString::fromUtf8(folder.message));
-  return Result::success();
+  return MakeFolderLayout(
+      {state.folders.root, state.folders.data, state.folders.conf, state.folders.help});
 }
 
 Result SaveConfiguration(const AppState& state, const ConfigWindowHooks& window) {

@@ -30,6 +30,9 @@ struct FolderLayout {
   QString data;         // the patient folders
   QString conf;         // the choice-list files
   QString help;
+  // The last configuration load found no settings file: a new installation,
+  // whose folders were made from the defaults.
+  bool firstStart = false;
 };
 
 // What was captured when the prefix dialog was last prepared; the identity

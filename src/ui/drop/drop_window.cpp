@@ -184,11 +184,10 @@ void DropWindow::reportError(const Result& result) {
 void DropWindow::closeEvent(QCloseEvent* event) {
   // The window is never destroyed by a close: it goes to the tray.
   event->ignore();
-  const Result saved = saveConfiguration();
-  if (!saved.ok()) {
+  // A refused save is said, and the window goes all the same: an always-on-top
+  // window that cannot be put away would be in the way all day.
+  if (const Result saved = saveConfiguration(); !saved.ok())
     m_context.prompter.error(saved.error());
-    return;
-  }
   m_tray.setText(QStringLiteral("..."));
   if (m_tray.isAvailable())
     hide();

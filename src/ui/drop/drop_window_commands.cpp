@@ -104,9 +104,7 @@ void DropWindow::closeFolderWindows() {
 void DropWindow::showOptions() {
   if (!m_context.options)
     return;
-  m_context.options->show();
-  m_context.options->raise();
-  m_context.options->activateWindow();
+  m_context.options->showFrom(this);
 }
 
 void DropWindow::resetSettings() {

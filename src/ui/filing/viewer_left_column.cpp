@@ -9,6 +9,7 @@
 #include "ui/folders/found_folders_panel.h"
 #include "ui/identity/identity_panel.h"
 #include "ui/maintenance/folder_maintenance.h"
+#include "ui/options/options_dialog.h"
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/viewer/displays/pdf_display.h"
 #include "ui/viewer/viewer_window.h"
@@ -96,10 +97,14 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
         ResolveListFile(ctx->state.folders.conf, QString::fromUtf16(ListFiles::Prefixes)));
   });
   bind(actions.rebuildIndex, filing, [filing] { filing->rebuildIndex(); });
+  bind(actions.showOptions, window, [window, ctx] {
+    if (ctx->options)
+      ctx->options->showFrom(window);
+  });
 
   // Queued: the prefix dialog's own loop is not started inside the key's
   // handling.
-  QObject::connect(window, &ViewerWindow::ctrlEnterReleased, filing,
+  QObject::connect(window, &ViewerWindow::ctrlEnterPressed, filing,
                    &FilingController::createFolderAndFile, Qt::QueuedConnection);
   QObject::connect(window, &ViewerWindow::escapeTyped, identity,
                    &IdentityPanel::stopAutomaticReading);

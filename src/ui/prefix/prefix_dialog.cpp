@@ -445,7 +445,10 @@ bool PrefixDialog::routeEvent(QWidget* receiver, QEvent* event) {
     // taken here so the dialog's own default and cancel handling do not run
     // the same command a second time.
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      m_ok->click();
+      // A held Enter (the Ctrl+Enter that opened the dialog, still down)
+      // repeats: only a fresh press files.
+      if (!key->isAutoRepeat())
+        m_ok->click();
       return true;
     }
     if (key->key() == Qt::Key_Escape) {

@@ -402,11 +402,14 @@ Result ViewerWindow::saveSettings() {
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* event) {
-  if (Result saved = saveSettings(); !saved) {
-    m_context.prompter.error(saved.error());
-    event->ignore();
-    return;
-  }
+  // A list that cannot be written is said once, and the window closes all
+  // the same: keeping it open would only repeat the error at every Escape.
+  // The lists stay in memory and are written at the next close.
+  if (Result saved = saveSettings(); !saved)
+    m_context.prompter.error(saved.error() +
+                             QStringLiteral("\rLes réglages de la fenêtre et la liste des prénoms "
+                                            "seront de nouveau enregistrés à sa prochaine "
+                                            "fermeture."));
   m_avi->stop();
   event->accept(); // hides; the window lives until the program ends
 }
@@ -450,9 +453,15 @@ bool ViewerWindow::routeKey(QWidget* receiver, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape && !key->isAutoRepeat())
     emit escapeTyped();
-  if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() &&
-      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-      (key->modifiers() & Qt::ControlModifier))
-    emit ctrlEnterReleased();
+  // Ctrl+Enter acts as it goes down, as every shortcut of the desktop does,
+  // whichever key is let go first. The key is the window's: the control
+  // under it gets neither the press nor its repeats, so no line is added to
+  // a note and a held key cannot run the filing twice.
+  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+      (key->modifiers() & Qt::ControlModifier)) {
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+      emit ctrlEnterPressed();
+    return event->type() == QEvent::KeyPress;
+  }
   return false;
 }

@@ -116,8 +116,8 @@ public slots:
   void notifyAlreadyRunning();
 
 signals:
-  // Ctrl+Enter released anywhere in the window (createFolderAndFile).
-  void ctrlEnterReleased();
+  // Ctrl+Enter pressed anywhere in the window (createFolderAndFile).
+  void ctrlEnterPressed();
   // Esc typed anywhere in the window, before the focused control sees it.
   void escapeTyped();
   // The window was shown (the identity fields are emptied then).

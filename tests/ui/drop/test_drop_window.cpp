@@ -93,7 +93,7 @@ private slots:
   void doubleClickPastes();
   void closeHidesToTheTray();
   void closeWithoutTrayMinimises();
-  void failedSaveKeepsTheWindow();
+  void failedSaveStillHidesTheWindow();
   void keys_data();
   void keys();
   void startAtLogin();
@@ -106,11 +106,7 @@ private:
   QTemporaryDir dir;
 };
 
-// A first start cannot make CONF/QUORVANE one level deep; once its parent
-// exists the load goes through.
-void loadSettings(DropWindow& form, AppState& state) {
-  if (!form.loadConfiguration().ok())
-    QDir().mkpath(QFileInfo(state.folders.conf).path());
+void loadSettings(DropWindow& form, AppState&) {
   const Result loaded = form.loadConfiguration();
   QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
 }
@@ -447,17 +443,19 @@ void TestDropWindow::closeWithoutTrayMinimises() {
   QCOMPARE(f->tray.lastBalloonText().size(), 255);
 }
 
-void TestDropWindow::failedSaveKeepsTheWindow() {
+// A save that fails is said once and the window still goes to the tray:
+// an always-on-top window must never be stuck on the screen.
+void TestDropWindow::failedSaveStillHidesTheWindow() {
   DropWindow& form = f->form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   f->state.folders.settingsFile = dir.filePath(QStringLiteral("absent/sub/q.INI"));
   form.close();
-  QVERIFY(form.isVisible());
+  QVERIFY(!form.isVisible());
   QCOMPARE(f->prompter.errors.size(), 1);
   QVERIFY2(f->prompter.errors[0].startsWith(QString::fromUtf8("Impossible d'écrire dans")),
            qPrintable(f->prompter.errors[0]));
-  QCOMPARE(f->tray.text(), QStringLiteral("+"));
+  QCOMPARE(f->tray.text(), QStringLiteral("..."));
 }
 
 void TestDropWindow::keys_data() {
