@@ -1,7 +1,10 @@
 #include "../ui/filing/road_fixture.h"
 #include "test_main.h"
 
+#include "ui/drop/document_intake.h"
+#include "ui/drop/drop_window.h"
 #include "ui/filing/viewer_left_column.h"
+#include "ui/tray/tray_icon.h"
 #include "ui/viewer/viewer_window.h"
 
 #include <QAction>
@@ -49,7 +52,12 @@ private slots:
     QCOMPARE(h.viewer->findChildren<QPushButton*>("btn_Cancel").size(), 1);
     QCOMPARE(h.column->identity()->timer(), h.viewer->timer());
 
+    TrayIcon tray(TrayIcon::Availability::Unavailable);
+    DropWindow drop(f.context, tray);
+    f.context.dropWindow = &drop;
     const QString source = f.dropFile("Scan_0001.pdf", QByteArray(300, 'p'));
+    emit drop.intake().documentNamed(QStringLiteral("SCAN_0001.PDF"));
+    QCOMPARE(drop.statusText(), QStringLiteral("SCAN_0001.PDF"));
     h.surnameBox()->setEditText("left from before");
     h.viewer->showViewer();
     QVERIFY(QTest::qWaitForWindowActive(h.viewer.get()));
@@ -77,6 +85,9 @@ private slots:
     QVERIFY(QFile::exists(folder + "/_INDEX.INI"));
     QCOMPARE(h.viewer->statusPanel(0), folder);
     QCOMPARE(h.viewer->documentCaption(), folder);
+    // The drop window no longer names a document that is filed.
+    QCOMPARE(drop.statusText(), QString());
+    f.context.dropWindow = nullptr;
 
     // The new first name went into the window's list and out at close.
     QFile names(f.conf + "/PRENOMS.TXT");

@@ -168,6 +168,10 @@ void DropWindow::buildMenus() {
   connect(fermer, &QAction::triggered, this, [this] { close(); });
 }
 
+void DropWindow::documentFiled() {
+  m_statusPanel->clear();
+}
+
 QString DropWindow::statusText() const {
   return m_statusPanel->text();
 }

@@ -47,6 +47,8 @@ public slots:
   void openScannerProgram();
   void closeFolderWindows();
   void showOptions();
+  // The current document is filed: its name leaves the status bar.
+  void documentFiled();
   void resetSettings();
   void quit();
 

@@ -59,7 +59,7 @@ void FilingController::fileIntoPointedFolder() {
 void FilingController::createFolderAndFile() {
   AppState& state = m_context.state;
   if (Result r = m_identity.buildPatientFolder(); !r) {
-    m_context.prompter.message(r.error());
+    m_context.prompter.error(r.error());
     return;
   }
   askFileName();
@@ -98,8 +98,14 @@ bool FilingController::file(FilingWay way) {
 
   const FilingOutcome outcome = FileDocument(request, m_context.clock);
   state.document.newName = outcome.fileName;
-  for (const QString& message : outcome.messages)
-    m_context.prompter.message(message);
+  // A document that did not reach its folder is an error, told with the
+  // error's icon; notices along a filing that went through are plain ones.
+  for (const QString& message : outcome.messages) {
+    if (outcome.filed())
+      m_context.prompter.message(message);
+    else
+      m_context.prompter.error(message);
+  }
   if (!outcome.filed())
     return false;
   if (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd()) {
@@ -109,6 +115,8 @@ bool FilingController::file(FilingWay way) {
   }
   if (m_hooks.setDocumentCaption)
     m_hooks.setDocumentCaption(request.patientFolder);
+  if (m_hooks.documentFiled)
+    m_hooks.documentFiled();
   return true;
 }
 
@@ -122,5 +130,5 @@ void FilingController::rebuildIndex() {
   if (m_hooks.setDocumentCaption)
     m_hooks.setDocumentCaption(outcome.caption);
   if (!outcome.status)
-    m_context.prompter.message(outcome.status.error());
+    m_context.prompter.error(outcome.status.error());
 }

@@ -72,6 +72,10 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   hooks.openFolderAtEnd = [ctx] {
     return !ctx->dropWindow || ctx->dropWindow->openFolderAfterFiling();
   };
+  hooks.documentFiled = [ctx] {
+    if (ctx->dropWindow)
+      ctx->dropWindow->documentFiled();
+  };
 
   // One cancel button and one clipboard timer: the window's.
   auto* column = new LeftColumn(context, hooks, *viewer.timer(), *viewer.cancelButton(), nullptr,

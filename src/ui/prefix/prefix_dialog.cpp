@@ -366,14 +366,17 @@ void PrefixDialog::confirmName() {
   state.document.prefix = proposed.prefix;
   m_fileName->setText(proposed.stem);
 
+  // The question is said in the box itself too: a window manager cuts a long
+  // title short.
+  const QString question = QStringLiteral("Ranger la Fiche dans son Dossier ?");
   const std::optional<QString> answer = m_context.prompter.input(
-      QStringLiteral("Ranger la Fiche dans son Dossier ?"), state.target.folder(), proposed.name);
+      question, question + QLatin1Char('\r') + state.target.folder(), proposed.name);
   if (!answer)
     return;
   // A name that would leave the patient folder is refused before anything
   // is confirmed; the dialog stays open to correct it.
   if (Result r = CheckFileName(*answer); !r) {
-    m_context.prompter.message(r.error());
+    m_context.prompter.error(r.error());
     return;
   }
   state.document.newName = *answer;
@@ -416,7 +419,7 @@ bool PrefixDialog::saveLists() {
   if (saved)
     saved = SaveListFile(folder, S(ListFiles::ListePrefixes), ComboItems(m_prefix));
   if (!saved)
-    m_context.prompter.message(
+    m_context.prompter.error(
         QStringLiteral("Les listes de préfixes n'ont pas été enregistrées.\r") + saved.error());
   return saved.ok();
 }

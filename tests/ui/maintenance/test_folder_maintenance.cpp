@@ -417,8 +417,8 @@ private slots:
 
     QCOMPARE(m_prompter.confirmations,
              (QStringList{QStringLiteral("B\r\r === VERS ===> \r\rC"),
-                          QStringLiteral("Détruire le dossier source = ") + UpperAZ(folder("B")) +
-                              QStringLiteral(" ?")}));
+                          QStringLiteral("Mettre le dossier source à la corbeille ?\r") +
+                              folder("B")}));
     QVERIFY2(m_prompter.errors.isEmpty(), qPrintable(m_prompter.errors.join('|')));
     QVERIFY(m_prompter.messages.isEmpty());
 

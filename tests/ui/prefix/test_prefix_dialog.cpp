@@ -207,7 +207,7 @@ private slots:
     QVERIFY(openAfterCancel);
     QCOMPARE(stemAfterCancel, QString("SCAN-0001"));
     QCOMPARE(f.prompter.inputs.size(), 2);
-    QCOMPARE(f.prompter.inputs[0], "Ranger la Fiche dans son Dossier ?|" + f.state.target.folder() +
+    QCOMPARE(f.prompter.inputs[0], "Ranger la Fiche dans son Dossier ?|Ranger la Fiche dans son Dossier ?\r" + f.state.target.folder() +
                                        "|SCAN-0001_ECHO.PDF");
     QVERIFY(f.state.document.filingConfirmed);
     QCOMPARE(f.state.document.newName, QString("SCAN-0001_ECHO.PDF"));
@@ -248,7 +248,7 @@ private slots:
     f.column->filing()->askFileName();
     QVERIFY(open);
     QVERIFY(!f.state.document.filingConfirmed);
-    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.errors.size(), 1); // an error, with the error's icon
     QCOMPARE(f.windows->closeCalls, 0);
   }
 
@@ -257,10 +257,10 @@ private slots:
     f.create();
     QDir(f.conf).removeRecursively();
     QVERIFY(!f.dialog->saveLists());
-    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.errors.size(), 1);
     QVERIFY(
-        f.prompter.messages[0].startsWith("Les listes de préfixes n'ont pas été enregistrées.\r"));
-    QVERIFY(f.prompter.messages[0].contains(f.conf));
+        f.prompter.errors[0].startsWith("Les listes de préfixes n'ont pas été enregistrées.\r"));
+    QVERIFY(f.prompter.errors[0].contains(f.conf));
   }
 
   void lastPrefixOfThePointedFolder() {

@@ -47,7 +47,7 @@ private slots:
     QCOMPARE(MergeConfirmationText(QStringLiteral("A %1"), QStringLiteral("B %2")),
              QStringLiteral("A %1\r\r === VERS ===> \r\rB %2"));
     QCOMPARE(DeleteSourceQuestion(QStringLiteral("/srv/données/Dupond Hélène")),
-             QStringLiteral("Détruire le dossier source = /SRV/DONNéES/DUPOND HéLèNE ?"));
+             QStringLiteral("Mettre le dossier source à la corbeille ?\r/srv/données/Dupond Hélène"));
   }
 
   void copyIsAnArgumentList() {
