@@ -3,6 +3,7 @@
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
 #include "platform/instance/single_instance.h"
+#include "platform/locale/qt_translations.h"
 #include "platform/platform_services.h"
 #include "ui/drop/drop_window.h"
 #include "ui/prompter/gui_prompter.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
   }
 
   QApplication app(argc, argv);
+  InstallQtTranslations();
   QApplication::setApplicationName(QStringLiteral("Quorvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
   // Closing the drop window sends it to the tray; only the quit commands end.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
+#include <QListWidget>
 #include <QToolButton>
 
 // The left column inside the real viewer window: shown, typed into, filed
@@ -93,6 +94,70 @@ private slots:
     QFile names(f.conf + "/PRENOMS.TXT");
     QVERIFY(names.open(QIODevice::ReadOnly));
     QCOMPARE(names.readAll(), QByteArray("ANNE\r\nLUCIE\r\nMARIE\r\n"));
+  }
+
+  // The whole road from the keyboard: Tab walks the identity, "Créer +
+  // Ranger", the found folders and their button, then the helpers; through
+  // the document it walks on without typing into it; the frame shows where
+  // the focus is at every step; Enter in the list files into the folder
+  // pointed at.
+  void keyboardRoadInNaturalOrder() {
+    Harness h;
+    RoadFixture& f = h.f;
+    f.makeFolder("DUPONT MARIE 01-02-1985");
+    f.dropFile("Scan_0002.pdf", QByteArray(200, 'p'));
+    h.viewer->showViewer();
+    QVERIFY(QTest::qWaitForWindowActive(h.viewer.get()));
+    h.viewer->richEdit()->setPlainText("Madame DUPONT Marie");
+    h.surnameBox()->setFocus();
+    QTest::keyClicks(h.surnameBox(), "dupont");
+    QCOMPARE(h.column->folders()->list()->count(), 1);
+
+    auto* highlight = h.viewer->findChild<QWidget*>("FocusHighlight");
+    QVERIFY(highlight);
+    // The control the user sees for the focus: a box's edit line is the box.
+    auto focused = [&]() -> QWidget* {
+      QWidget* w = h.viewer->focusWidget();
+      if (w && qobject_cast<QComboBox*>(w->parentWidget()))
+        return w->parentWidget();
+      return w;
+    };
+    auto shownAround = [&](QWidget* w) {
+      const QRect rect(w->mapTo(h.viewer.get(), QPoint(0, 0)), w->size());
+      return highlight->isVisible() && highlight->geometry().contains(rect);
+    };
+    QStringList walked;
+    for (int i = 0; i < 8; ++i) {
+      QTest::keyClick(h.viewer->focusWidget(), Qt::Key_Tab);
+      QWidget* now = focused();
+      QVERIFY(now);
+      walked << now->objectName();
+      QVERIFY2(shownAround(now), qPrintable(now->objectName()));
+    }
+    QCOMPARE(walked, (QStringList{"PRENOM", "DDN", "btn_CreerRanger", "ListBox1", "btn_ranger",
+                                  "Combo_Historique", "Button1", "btn_Cancel"}));
+
+    // On round the window: the document is passed through, not typed into.
+    bool throughDocument = false;
+    for (int i = 0; i < 60 && focused() != h.surnameBox(); ++i) {
+      throughDocument = throughDocument || h.viewer->focusWidget() == h.viewer->richEdit();
+      QTest::keyClick(h.viewer->focusWidget(), Qt::Key_Tab);
+    }
+    QVERIFY(throughDocument);
+    QCOMPARE(focused(), h.surnameBox());
+    QCOMPARE(h.viewer->richEdit()->toPlainText(), QString("Madame DUPONT Marie"));
+
+    // Tab round to the list, which points at the folder; Enter files into it.
+    for (int i = 0; i < 60 && h.viewer->focusWidget() != h.column->folders()->list(); ++i)
+      QTest::keyClick(h.viewer->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(h.viewer->focusWidget(), h.column->folders()->list());
+    QVERIFY(h.column->folders()->list()->currentItem());
+    f.prompter.inputAnswers.enqueue(QString("SCAN-0002.PDF"));
+    f.whenDialogShown(
+        [](PrefixDialog& d) { QTest::keyClick(d.prefixBox()->lineEdit(), Qt::Key_Return); }, 300);
+    QTest::keyClick(h.column->folders()->list(), Qt::Key_Return);
+    QTRY_VERIFY(!h.viewer->isVisible());
+    QVERIFY(QFile::exists(f.data + "/DUPONT MARIE 01-02-1985/SCAN-0002.PDF"));
   }
 
   void menuCommandsAndEscape() {

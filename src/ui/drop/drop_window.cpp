@@ -5,6 +5,7 @@
 #include "ui/drop/drop_header.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/viewer/viewer_window.h"
+#include "ui/widgets/frame_placement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -75,6 +76,7 @@ DropWindow::DropWindow(AppContext& context, TrayIcon& tray, QWidget* parent)
 
   move(662, 813);
   resize(219, 195);
+  m_placement = new FramePlacement(this);
 
   m_intake = new DocumentIntake(context, this);
   connect(m_intake, &DocumentIntake::documentNamed, m_statusPanel, &QLabel::setText);

@@ -6,6 +6,7 @@
 
 struct AppContext;
 class DocumentIntake;
+class FramePlacement;
 class HeaderPanel;
 class QAction;
 class QLabel;
@@ -28,6 +29,8 @@ public:
   QString statusText() const;
   QMenu* popupMenu() const { return m_popup; }
   TrayIcon& tray() const { return m_tray; }
+  // Where the window is put and read back by its outer frame.
+  FramePlacement& placement() const { return *m_placement; }
   // chk_Explore: whether filing opens the patient folder afterwards.
   bool openFolderAfterFiling() const;
 
@@ -83,5 +86,6 @@ private:
   QMenu* m_popup = nullptr;
   QAction* m_startAtLogin = nullptr;
   QAction* m_openFolderAtEnd = nullptr;
+  FramePlacement* m_placement = nullptr;
   bool m_painted = false;
 };

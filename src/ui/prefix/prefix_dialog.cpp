@@ -8,6 +8,7 @@
 #include "ui/app_context.h"
 #include "ui/prefix/choice_box.h"
 #include "ui/widgets/descendant_filter.h"
+#include "ui/widgets/focus_highlight.h"
 #include "ui/widgets/list_ops.h"
 #include "ui/widgets/sorted_lists.h"
 
@@ -80,6 +81,7 @@ PrefixDialog::PrefixDialog(AppContext& context, QWidget* parent)
   buildMenus();
   new DescendantFilter(
       this, [this](QWidget* receiver, QEvent* event) { return routeEvent(receiver, event); });
+  new FocusHighlight(this);
   loadLists();
 }
 
@@ -209,6 +211,15 @@ void PrefixDialog::buildView() {
   layout->addLayout(buttons);
   connect(m_raz, &QPushButton::clicked, this, &PrefixDialog::resetName);
   connect(m_ok, &QPushButton::clicked, this, &PrefixDialog::confirmName);
+
+  // Tab follows the name being built, then the buttons, then the lists from
+  // left to right.
+  QList<QWidget*> chain{m_prefix, m_fileName, m_picker, m_extension, m_ok, m_raz};
+  for (ChoiceBox* box : m_lists)
+    chain << box->edit() << box->list();
+  chain << m_recent;
+  for (qsizetype i = 1; i < chain.size(); ++i)
+    setTabOrder(chain[i - 1], chain[i]);
 }
 
 void PrefixDialog::buildMenus() {

@@ -13,6 +13,8 @@
 #include "ui/viewer/displays/pdf_text_view.h"
 #include "ui/viewer/displays/rich_displays.h"
 #include "ui/widgets/descendant_filter.h"
+#include "ui/widgets/focus_highlight.h"
+#include "ui/widgets/frame_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,6 +43,7 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
   setObjectName(kFormName);
   setWindowTitle(QStringLiteral("Aperçu"));
   setGeometry(441, 37, 1047, 944);
+  m_placement = new FramePlacement(this);
 
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
@@ -96,6 +99,9 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
   // expects.
   new DescendantFilter(
       this, [this](QWidget* receiver, QEvent* event) { return routeKey(receiver, event); });
+
+  // Where the keyboard is, always in sight.
+  new FocusHighlight(this);
 
   // What the window needs from the settings, then the clipboard timer.
   loadSettings();
@@ -345,9 +351,9 @@ void ViewerWindow::loadSettings() {
   if (!ini.isEmpty()) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect restored;
-    if (RestoreFormPosition(kFormName, geometry(), screen->availableGeometry().size(), &restored,
-                            ini))
-      setGeometry(restored);
+    if (RestoreFormPosition(kFormName, m_placement->normalFrame(),
+                            screen->availableGeometry().size(), &restored, ini))
+      m_placement->place(restored, ReadFormMaximised(kFormName, ini));
     m_subFolderFlag = IniReadBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), false, ini);
   }
   const QString& conf = m_context.state.folders.conf;
@@ -380,7 +386,9 @@ void ViewerWindow::listSubFolders() {
 Result ViewerWindow::saveSettings() {
   const QString& ini = m_context.state.folders.settingsFile;
   if (!ini.isEmpty()) {
-    if (Result saved = SaveFormPosition(kFormName, geometry(), ini); !saved)
+    if (Result saved = SaveFormPosition(kFormName, m_placement->normalFrame(), ini); !saved)
+      return saved;
+    if (Result saved = SaveFormMaximised(kFormName, m_placement->isMaximised(), ini); !saved)
       return saved;
     if (Result saved = IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"),
                                     m_subFolderFlag, ini);

@@ -13,6 +13,7 @@
 struct AppContext;
 class AviDisplay;
 class DocumentDisplay;
+class FramePlacement;
 class HtmlDisplay;
 class ImageDisplay;
 class PdfDisplay;
@@ -173,6 +174,7 @@ private:
   std::unique_ptr<AviDisplay> m_avi;
   ViewerActions m_actions;
   QPrinter m_printer;
+  FramePlacement* m_placement = nullptr;
   QStringList m_firstNames;
   bool m_firstNamesReadable = true;
   QStringList m_subFolders;
