@@ -66,12 +66,13 @@ int main(int argc, char* argv[]) {
   const bool benchmark = qEnvironmentVariableIsSet("QUORVANE_EXIT_AFTER_FIRST_PAINT");
   QObject::connect(
       drop, &DropWindow::firstPainted, &app,
-      [&start, &instance, drop, files, benchmark] {
+      [&start, &instance, &prompter, drop, files, benchmark] {
         if (benchmark) {
           QCoreApplication::exit(0);
           return;
         }
         start.createOtherWindows();
+        prompter.setWorkingWindow(start.context().viewer);
         start.acceptHandOvers(instance);
         if (!files.isEmpty())
           drop->takeDroppedFiles(files);

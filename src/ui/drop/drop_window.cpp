@@ -8,6 +8,10 @@
 #include "ui/widgets/frame_placement.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -82,6 +86,15 @@ DropWindow::DropWindow(AppContext& context, TrayIcon& tray, QWidget* parent)
   connect(m_intake, &DocumentIntake::documentNamed, m_statusPanel, &QLabel::setText);
   buildMenus();
   m_tray.setAnchor(this);
+
+  // Whether another of the program's windows is the one in use is known only
+  // once the activation has settled: looked at a moment after it changes.
+  m_stacking = new QTimer(this);
+  m_stacking->setSingleShot(true);
+  m_stacking->setInterval(120);
+  connect(m_stacking, &QTimer::timeout, this, &DropWindow::updateStacking);
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_stacking,
+          qOverload<>(&QTimer::start));
   connect(&m_tray, &TrayIcon::clicked, this, &DropWindow::restoreWindow);
   connect(&m_tray, &TrayIcon::enlargeRequested, this, &DropWindow::showFromTray);
   connect(&m_tray, &TrayIcon::closeWindowsRequested, this, &DropWindow::closeFolderWindows);
@@ -201,7 +214,33 @@ void DropWindow::closeEvent(QCloseEvent* event) {
     showMinimized();
 }
 
+bool DropWindow::keptOnTop() const {
+  const QWindow* handle = windowHandle();
+  return handle ? bool(handle->flags() & Qt::WindowStaysOnTopHint)
+                : bool(windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+void DropWindow::updateStacking() {
+  QWindow* handle = windowHandle();
+  if (!handle || !isVisible())
+    return;
+  // Another window of the program in use: the drop window steps behind it
+  // (only where the two overlap does it show). Any other program in use, or
+  // the drop window itself: on top again, ready for the next document.
+  const bool ownWindowInUse =
+      QGuiApplication::applicationState() == Qt::ApplicationActive && !isActiveWindow();
+  if (keptOnTop() == !ownWindowInUse)
+    return;
+  // Changed on the native window only: the window stays mapped where it is.
+  handle->setFlag(Qt::WindowStaysOnTopHint, !ownWindowInUse);
+  if (ownWindowInUse)
+    if (QWidget* active = QApplication::activeWindow())
+      active->raise();
+}
+
 void DropWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && m_stacking)
+    m_stacking->start();
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray.isAvailable())
     hide();

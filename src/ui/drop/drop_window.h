@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QTimer;
 class TrayIcon;
 
 // The drop window: small, yellow, always on top. Documents dropped on it or
@@ -29,6 +30,10 @@ public:
   QString statusText() const;
   QMenu* popupMenu() const { return m_popup; }
   TrayIcon& tray() const { return m_tray; }
+  // Above every other program's windows; behind the program's own window
+  // while the user works in one, so that it never covers the viewer's status
+  // bar or a dialog's buttons.
+  bool keptOnTop() const;
   // Where the window is put and read back by its outer frame.
   FramePlacement& placement() const { return *m_placement; }
   // chk_Explore: whether filing opens the patient folder afterwards.
@@ -76,6 +81,7 @@ private:
   void buildMenus();
   void reportError(const Result& result);
   QString settingsFolder() const;
+  void updateStacking();
 
   AppContext& m_context;
   TrayIcon& m_tray;
@@ -87,5 +93,6 @@ private:
   QAction* m_startAtLogin = nullptr;
   QAction* m_openFolderAtEnd = nullptr;
   FramePlacement* m_placement = nullptr;
+  QTimer* m_stacking = nullptr;
   bool m_painted = false;
 };

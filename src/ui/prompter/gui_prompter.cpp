@@ -15,31 +15,59 @@ QString lines(QString text) {
 }
 } // namespace
 
-QWidget* GuiPrompter::parent() const {
-  if (QWidget* active = QApplication::activeWindow())
+QWidget* ChooseBoxParent(QWidget* active, const QList<QWidget*>& working) {
+  if (active)
     return active;
-  return m_parent && m_parent->isVisible() ? m_parent.data() : nullptr;
+  for (QWidget* window : working)
+    if (window && window->isVisible() && !window->isMinimized())
+      return window;
+  return nullptr;
+}
+
+QWidget* GuiPrompter::parent() const {
+  return ChooseBoxParent(QApplication::activeWindow(), {m_working.data(), m_parent.data()});
+}
+
+void GuiPrompter::giveBack(QWidget* parent, QWidget* before) const {
+  QWidget* back = before ? before : parent;
+  if (back && back->isVisible()) {
+    back->raise();
+    back->activateWindow();
+  }
 }
 
 void GuiPrompter::message(const QString& text) {
-  QMessageBox::information(parent(), QApplication::applicationDisplayName(), lines(text));
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  QMessageBox::information(owner, QApplication::applicationDisplayName(), lines(text));
+  giveBack(owner, before);
 }
 
 void GuiPrompter::error(const QString& text) {
-  QMessageBox::critical(parent(), QApplication::applicationDisplayName(), lines(text));
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  QMessageBox::critical(owner, QApplication::applicationDisplayName(), lines(text));
+  giveBack(owner, before);
 }
 
 bool GuiPrompter::confirm(const QString& text) {
-  return QMessageBox::question(parent(), QApplication::applicationDisplayName(), lines(text),
-                               QMessageBox::Ok | QMessageBox::Cancel,
-                               QMessageBox::Ok) == QMessageBox::Ok;
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  const bool ok = QMessageBox::question(owner, QApplication::applicationDisplayName(), lines(text),
+                                        QMessageBox::Ok | QMessageBox::Cancel,
+                                        QMessageBox::Ok) == QMessageBox::Ok;
+  giveBack(owner, before);
+  return ok;
 }
 
 std::optional<QString> GuiPrompter::input(const QString& caption, const QString& prompt,
                                           const QString& value) {
   bool ok = false;
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
   const QString answer =
-      QInputDialog::getText(parent(), caption, lines(prompt), QLineEdit::Normal, value, &ok);
+      QInputDialog::getText(owner, caption, lines(prompt), QLineEdit::Normal, value, &ok);
+  giveBack(owner, before);
   if (!ok)
     return std::nullopt;
   return answer;
