@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/propose_command.h"
+#include "app/session_platform.h"
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
 #include "platform/instance/single_instance.h"
@@ -32,6 +33,12 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
+  // On a Wayland session, XWayland where there is one: the drop window stays
+  // on top there.
+  const SessionPlatform session = ChooseSessionPlatform(QProcessEnvironment::systemEnvironment());
+  if (!session.qtPlatform.isEmpty())
+    qputenv("QT_QPA_PLATFORM", session.qtPlatform);
+
   QApplication app(argc, argv);
   InstallQtTranslations();
   QApplication::setApplicationName(QStringLiteral("Quorvane"));
@@ -58,6 +65,7 @@ int main(int argc, char* argv[]) {
   StartSequence start(prompter, clock, platform);
   prompter.setTray(&start.tray());
   start.createDropWindow();
+  start.sayOnce(QStringLiteral("AVIS_SESSION"), session.notice);
 
   DropWindow* drop = start.context().dropWindow;
   prompter.setParentWindow(drop);

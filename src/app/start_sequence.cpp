@@ -1,6 +1,7 @@
 #include "app/start_sequence.h"
 
 #include "core/config/folder_layout.h"
+#include "core/settings/settings_file.h"
 #include "platform/instance/single_instance.h"
 #include "ui/drop/drop_window.h"
 #include "ui/filing/viewer_left_column.h"
@@ -53,6 +54,14 @@ void StartSequence::welcomeNewInstallation() {
       QStringLiteral("Les dossiers des patientes seront rangés dans %1\r"
                      "Ctrl+L dans la fenêtre jaune pour choisir un autre dossier.")
           .arg(m_state.folders.data));
+}
+
+void StartSequence::sayOnce(const QString& key, const QString& notice) {
+  const QString& ini = m_state.folders.settingsFile;
+  if (notice.isEmpty() || ini.isEmpty() || IniReadBool(QStringLiteral("OPTIONS"), key, false, ini))
+    return;
+  m_context.prompter.balloon(QStringLiteral("Quorvane"), notice);
+  (void)IniWriteBool(QStringLiteral("OPTIONS"), key, true, ini);
 }
 
 void StartSequence::createOtherWindows() {

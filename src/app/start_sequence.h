@@ -34,6 +34,10 @@ public:
   void createDropWindow();
   void createOtherWindows();
 
+  // A notice about this desktop, shown once per user (the settings file
+  // remembers it under [OPTIONS] `key`) as a balloon; nothing when empty.
+  void sayOnce(const QString& key, const QString& notice);
+
   // A later start's files come in as a drop; the window comes forward.
   void acceptHandOvers(SingleInstance& instance);
 

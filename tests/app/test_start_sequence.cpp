@@ -24,6 +24,7 @@ private slots:
   void firstStartWithoutAnyFolder();
   void secondStartHandsItsFileOver();
   void secondStartWithNothingSaysSo();
+  void sessionNoticeIsSaidOnce();
 };
 
 void TestStartSequence::firstStartWithoutAnyFolder() {
@@ -134,6 +135,21 @@ void TestStartSequence::secondStartWithNothingSaysSo() {
   QCOMPARE(prompter.balloons[0].text, QStringLiteral("Quorvane Déjà lancé"));
   QVERIFY(start.context().dropWindow->isVisible());
   QVERIFY(start.state().document.path.isEmpty());
+}
+
+// What the desktop session cannot do is said once per user, not at each start.
+void TestStartSequence::sessionNoticeIsSaidOnce() {
+  ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
+  for (int start = 0; start < 2; ++start) {
+    ScriptedPrompter prompter;
+    RecordingPlatform platform = MakeRecordingPlatform();
+    StartSequence sequence(prompter, clock, platform.services, TrayIcon::Availability::Available);
+    sequence.createDropWindow();
+    prompter.balloons.clear(); // a first start's welcome
+    sequence.sayOnce(QStringLiteral("AVIS_SESSION"), QStringLiteral("Sous Wayland, ..."));
+    sequence.sayOnce(QStringLiteral("AVIS_VIDE"), QString());
+    QCOMPARE(prompter.balloons.size(), start == 0 ? 1 : 0);
+  }
 }
 
 QUORVANE_TEST_MAIN(TestStartSequence)

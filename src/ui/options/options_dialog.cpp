@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context) {
