@@ -56,7 +56,8 @@ void FocusHighlight::follow(QWidget* focus) {
 }
 
 void FocusHighlight::reposition() {
-  if (!m_target || !m_target->isVisible() || m_target->window() != m_window) {
+  if (!m_target || m_target == m_window || !m_target->isVisible() ||
+      m_target->window() != m_window) {
     hide();
     return;
   }
