@@ -8,6 +8,7 @@
 #include "platform/platform_services.h"
 #include "ui/drop/drop_window.h"
 #include "ui/prompter/gui_prompter.h"
+#include "ui/viewer/viewer_window.h"
 
 #include <QApplication>
 #include <QTimer>

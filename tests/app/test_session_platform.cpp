@@ -17,7 +17,8 @@ private slots:
                                  << "";
     QTest::newRow("Wayland with XWayland")
         << QStringList{"DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"}
-        << "xcb" << "Session Wayland : Quorvane passe par XWayland";
+        << "xcb"
+        << "Session Wayland : Quorvane passe par XWayland";
     QTest::newRow("Wayland without XWayland")
         << QStringList{"WAYLAND_DISPLAY=wayland-0"} << ""
         << "Sous Wayland, la fenêtre jaune ne peut pas rester au-dessus";
@@ -27,9 +28,10 @@ private slots:
     QTest::newRow("X11 asked for on Wayland")
         << QStringList{"DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=xcb"} << ""
         << "Session Wayland : Quorvane passe par XWayland";
-    QTest::newRow("offscreen, as in tests")
-        << QStringList{"QT_QPA_PLATFORM=offscreen"} << "" << "";
-    QTest::newRow("no display at all") << QStringList{} << "" << "";
+    QTest::newRow("offscreen, as in tests") << QStringList{"QT_QPA_PLATFORM=offscreen"} << ""
+                                            << "";
+    QTest::newRow("no display at all") << QStringList{} << ""
+                                       << "";
   }
   void choice() {
     QFETCH(QStringList, environment);

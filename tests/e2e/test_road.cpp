@@ -56,7 +56,8 @@ private slots:
 
     const QString folder = f.data + "/DUPONT MARIE 01-02-1985";
     QCOMPARE(f.prompter.inputs,
-             QStringList{"Ranger la Fiche dans son Dossier ?|Ranger la Fiche dans son Dossier ?\r" + folder + "|SCAN-0001_ECHO.PDF"});
+             QStringList{"Ranger la Fiche dans son Dossier ?|Ranger la Fiche dans son Dossier ?\r" +
+                         folder + "|SCAN-0001_ECHO.PDF"});
     QVERIFY(!QFile::exists(source));
     QCOMPARE(QFileInfo(folder + "/SCAN-0001_ECHO.PDF").size(), 5000);
     QCOMPARE(
@@ -94,7 +95,8 @@ private slots:
     QVERIFY(!f.dialogNeverShown);
     QCOMPARE(f.prompter.messages, QStringList{});
     QCOMPARE(f.prompter.inputs,
-             QStringList{"Ranger la Fiche dans son Dossier ?|Ranger la Fiche dans son Dossier ?\r" + folder + "|TEMP0003.PDF"});
+             QStringList{"Ranger la Fiche dans son Dossier ?|Ranger la Fiche dans son Dossier ?\r" +
+                         folder + "|TEMP0003.PDF"});
 
     QVERIFY(!QFile::exists(source));
     QCOMPARE(QFileInfo(folder + "/0003.PDF").size(), 1234); // TEMP removed on this way

@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStatusBar>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QToolButton>
 
 // The left column inside the real viewer window: shown, typed into, filed

@@ -49,9 +49,9 @@ Result MakeFolderLayout(const RootFolders& layout);
 
 // What a folder offered as the data folder holds.
 enum class DataFolderContents {
-  Missing,             // nothing there (or not a folder)
-  NoPatientFolder,     // a folder without any patient folder in it
-  PatientFolders,      // at least one patient folder
+  Missing,         // nothing there (or not a folder)
+  NoPatientFolder, // a folder without any patient folder in it
+  PatientFolders,  // at least one patient folder
 };
 // Shared folders, whose names begin with '@', are not patient folders.
 DataFolderContents InspectDataFolder(const QString& data);

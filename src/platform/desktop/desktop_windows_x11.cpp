@@ -8,9 +8,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -218,7 +218,8 @@ private:
 namespace {
 bool waylandSession() {
   return QGuiApplication::platformName() == QLatin1String("wayland") ||
-         (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+         (qEnvironmentVariableIsEmpty("DISPLAY") &&
+          !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
 }
 } // namespace
 

@@ -18,16 +18,15 @@ DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* parent)
     return;
   // Whether the body is read as markup decides how a name with "&" or "<" is
   // sent; asked once, without waiting for the answer.
-  const QDBusMessage ask =
-      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+  const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                          QStringLiteral("GetCapabilities"));
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [this, watcher] {
-                     const QDBusPendingReply<QStringList> reply = *watcher;
-                     if (reply.isValid())
-                       m_markup = reply.value().contains(QStringLiteral("body-markup"));
-                     watcher->deleteLater();
-                   });
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [this, watcher] {
+    const QDBusPendingReply<QStringList> reply = *watcher;
+    if (reply.isValid())
+      m_markup = reply.value().contains(QStringLiteral("body-markup"));
+    watcher->deleteLater();
+  });
 }
 
 bool DesktopNotifications::isAvailable() const {

@@ -9,18 +9,18 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QTimer>
-#include <QWindow>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 // The local files among dropped URLs, in the order the desktop gave them.

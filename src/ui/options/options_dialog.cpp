@@ -201,10 +201,9 @@ bool OptionsDialog::agreeToDataFolder(const RootFolders& layout) {
       return false;
     break;
   case DataFolderContents::Missing:
-    if (!m_context.prompter.confirm(
-            QStringLiteral("Le dossier des données %1 n'existe pas.\r"
-                           "Le créer et y ranger désormais les documents ?")
-                .arg(layout.data)))
+    if (!m_context.prompter.confirm(QStringLiteral("Le dossier des données %1 n'existe pas.\r"
+                                                   "Le créer et y ranger désormais les documents ?")
+                                        .arg(layout.data)))
       return false;
     break;
   }

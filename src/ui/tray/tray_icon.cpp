@@ -140,8 +140,10 @@ QPoint BalloonPosition(const QSize& popup, const QRect& anchor, const QRect& avo
   for (QPoint at : candidates) {
     QRect placed(at, popup);
     if (!area.isNull()) {
-      placed.moveLeft(qBound(area.left(), placed.left(), qMax(area.left(), area.right() + 1 - placed.width())));
-      placed.moveTop(qBound(area.top(), placed.top(), qMax(area.top(), area.bottom() + 1 - placed.height())));
+      placed.moveLeft(
+          qBound(area.left(), placed.left(), qMax(area.left(), area.right() + 1 - placed.width())));
+      placed.moveTop(
+          qBound(area.top(), placed.top(), qMax(area.top(), area.bottom() + 1 - placed.height())));
     }
     // What the popup would hide of the window in use, and of the drop window.
     const QRect overAvoided = placed.intersected(avoid);
@@ -189,11 +191,9 @@ void TrayIcon::showBalloon(const QString& title, const QString& text, int second
           .arg(m_lastTitle.toHtmlEscaped(),
                m_lastText.toHtmlEscaped().replace(QLatin1Char('\r'), QStringLiteral("<br>"))));
   m_popup->adjustSize();
-  m_popup->move(BalloonPosition(m_popup->size(), m_anchor ? m_anchor->frameGeometry() : QRect(),
-                                avoidedWindow(),
-                                m_anchor && m_anchor->screen()
-                                    ? m_anchor->screen()->availableGeometry()
-                                    : QRect()));
+  m_popup->move(BalloonPosition(
+      m_popup->size(), m_anchor ? m_anchor->frameGeometry() : QRect(), avoidedWindow(),
+      m_anchor && m_anchor->screen() ? m_anchor->screen()->availableGeometry() : QRect()));
   m_popup->show();
   m_popupTimer->start(ms);
 }

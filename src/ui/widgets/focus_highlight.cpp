@@ -73,5 +73,6 @@ void FocusHighlight::paintEvent(QPaintEvent*) {
   QColor colour = palette().color(QPalette::Highlight);
   painter.setPen(QPen(colour, kWidth));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0));
+  painter.drawRect(
+      QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0));
 }

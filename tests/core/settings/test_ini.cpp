@@ -421,10 +421,14 @@ private slots:
     QTest::newRow("on the primary") << QRect(662, 813, 219, 195) << QRect(662, 813, 219, 195);
     QTest::newRow("on the second") << QRect(2000, 100, 400, 300) << QRect(2000, 100, 400, 300);
     QTest::newRow("across both") << QRect(1800, 100, 400, 300) << QRect(1800, 100, 400, 300);
-    QTest::newRow("below the panel") << QRect(662, 1040, 219, 195) << QRect(662, 1020 - 195, 219, 195);
-    QTest::newRow("right of everything") << QRect(4000, 100, 400, 300) << QRect(3440 - 400, 100, 400, 300);
-    QTest::newRow("screen unplugged, far left") << QRect(-900, 50, 219, 195) << QRect(0, 50, 219, 195);
-    QTest::newRow("title bar above the top") << QRect(100, -300, 219, 195) << QRect(100, 0, 219, 195);
+    QTest::newRow("below the panel")
+        << QRect(662, 1040, 219, 195) << QRect(662, 1020 - 195, 219, 195);
+    QTest::newRow("right of everything")
+        << QRect(4000, 100, 400, 300) << QRect(3440 - 400, 100, 400, 300);
+    QTest::newRow("screen unplugged, far left")
+        << QRect(-900, 50, 219, 195) << QRect(0, 50, 219, 195);
+    QTest::newRow("title bar above the top")
+        << QRect(100, -300, 219, 195) << QRect(100, 0, 219, 195);
     QTest::newRow("too big, off") << QRect(-5000, -5000, 3000, 2000) << QRect(0, 0, 1920, 1020);
     QTest::newRow("only a corner seen") << QRect(1900, 500, 219, 195) << QRect(1900, 500, 219, 195);
     QTest::newRow("only the bottom seen") << QRect(100, -180, 219, 195) << QRect(100, 0, 219, 195);

@@ -147,8 +147,8 @@ private slots:
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += helper.readAllStandardOutput()).contains("READY\n"), 10000);
     if (windowManager) {
-      QTRY_VERIFY_WITH_TIMEOUT(ManagedWindowCount() >= before.size() + toClose.size() + toKeep.size(),
-                               10000);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          ManagedWindowCount() >= before.size() + toClose.size() + toKeep.size(), 10000);
     }
 
     windows.closeFolderWindows();

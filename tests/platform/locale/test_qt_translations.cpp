@@ -27,11 +27,21 @@ private slots:
     QTest::addColumn<QString>("system");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("cancelText");
-    QTest::newRow("French desktop") << "fr_FR" << "qt_fr.qm" << "Annuler";
-    QTest::newRow("Belgian French desktop") << "fr_BE" << "qt_fr.qm" << "Annuler";
-    QTest::newRow("German desktop") << "de_DE" << "qt_de.qm" << "Abbrechen";
-    QTest::newRow("English desktop") << "en_US" << "qt_fr.qm" << "Annuler";
-    QTest::newRow("no language set") << "C" << "qt_fr.qm" << "Annuler";
+    QTest::newRow("French desktop") << "fr_FR"
+                                    << "qt_fr.qm"
+                                    << "Annuler";
+    QTest::newRow("Belgian French desktop") << "fr_BE"
+                                            << "qt_fr.qm"
+                                            << "Annuler";
+    QTest::newRow("German desktop") << "de_DE"
+                                    << "qt_de.qm"
+                                    << "Abbrechen";
+    QTest::newRow("English desktop") << "en_US"
+                                     << "qt_fr.qm"
+                                     << "Annuler";
+    QTest::newRow("no language set") << "C"
+                                     << "qt_fr.qm"
+                                     << "Annuler";
   }
   void followsTheSystemLanguage() {
     QFETCH(QString, system);

@@ -64,15 +64,16 @@ private slots:
     // is there, whatever the machine has installed.
     QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                 "<busconfig><type>session</type><listen>" +
-                 m_address.toUtf8() +
-                 "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-                 "<allow own=\"*\"/></policy></busconfig>\n");
+    config.write(
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>" +
+        m_address.toUtf8() +
+        "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+        "<allow own=\"*\"/></policy></busconfig>\n");
     config.close();
-    m_daemon.start(daemon, {QStringLiteral("--nofork"),
-                            QStringLiteral("--config-file=") + config.fileName()});
+    m_daemon.start(
+        daemon, {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
     QVERIFY(m_daemon.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("bus"))), 10000);
   }

@@ -495,8 +495,8 @@ void TestDropWindow::noticeAvoidsTheWindowInUse_data() {
                                 << QPoint(662, 436);
   // The drop window at the bottom of the screen, the dialog above it: to the
   // right of the drop window, clear of the dialog's name field.
-  QTest::newRow("bottom, dialog above") << QRect(662, 845, 219, 195) << QRect(300, 250, 719, 583)
-                                        << QPoint(885, 845);
+  QTest::newRow("bottom, dialog above")
+      << QRect(662, 845, 219, 195) << QRect(300, 250, 719, 583) << QPoint(885, 845);
 }
 
 // A notice ("Ajouté à la liste") never lands on the field being typed in.

@@ -186,19 +186,20 @@ void TestOptionsDialog::failedApplyShowsTheError() {
 }
 
 void TestOptionsDialog::changingTheDataFolderAsks_data() {
-  QTest::addColumn<QString>("made");      // what exists below the new root beforehand
-  QTest::addColumn<bool>("answer");       // the answer to the question, when one is asked
-  QTest::addColumn<QString>("question");  // its start; empty when none is asked
+  QTest::addColumn<QString>("made");     // what exists below the new root beforehand
+  QTest::addColumn<bool>("answer");      // the answer to the question, when one is asked
+  QTest::addColumn<QString>("question"); // its start; empty when none is asked
   QTest::addColumn<bool>("switched");
-  QTest::newRow("missing, refused") << "" << false << "Le dossier des donn\u00E9es %1 n'existe pas."
-                                    << false;
+  QTest::newRow("missing, refused")
+      << "" << false << "Le dossier des donn\u00E9es %1 n'existe pas." << false;
   QTest::newRow("missing, made") << "" << true << "Le dossier des donn\u00E9es %1 n'existe pas."
                                  << true;
   QTest::newRow("no patient, refused")
-      << "data/@PARTAGE" << false << "Le dossier des donn\u00E9es %1 ne contient aucun dossier patient."
-      << false;
+      << "data/@PARTAGE" << false
+      << "Le dossier des donn\u00E9es %1 ne contient aucun dossier patient." << false;
   QTest::newRow("no patient, kept")
-      << "data" << true << "Le dossier des donn\u00E9es %1 ne contient aucun dossier patient." << true;
+      << "data" << true << "Le dossier des donn\u00E9es %1 ne contient aucun dossier patient."
+      << true;
   QTest::newRow("patients: no question") << "data/DUPONT MARIE 01-02-1985" << true << "" << true;
 }
 

@@ -129,8 +129,8 @@ private slots:
   // Saved on a screen that is no longer there, the window comes back where
   // it can be seen and taken with the mouse.
   void windowSavedOffScreenComesBack() {
-    QVERIFY(SaveFormPosition(QStringLiteral("Form1"), QRect(900, 3000, 219, 195), UserIniPath())
-                .ok());
+    QVERIFY(
+        SaveFormPosition(QStringLiteral("Form1"), QRect(900, 3000, 219, 195), UserIniPath()).ok());
     Start s;
     DropWindow window(s.context, s.tray);
     QVERIFY(window.loadConfiguration().ok());
