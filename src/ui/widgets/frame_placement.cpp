@@ -12,11 +12,17 @@ namespace {
 // How long after showing a window the decorations may still be coming.
 constexpr int kSettleMs = 1500;
 
+// The decorations around the client area; none while the frame is not known
+// (before the window manager has framed the window, the frame the platform
+// reports can be a placeholder that does not even hold the client area).
 QMargins decorationOf(const QWidget* window) {
   const QRect frame = window->frameGeometry();
   const QRect client = window->geometry();
-  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                  frame.right() - client.right(), frame.bottom() - client.bottom());
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                         frame.right() - client.right(), frame.bottom() - client.bottom());
+  if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
+    return QMargins();
+  return margins;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "test_main.h"
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTranslator>
 
 #include <QTest>
 

@@ -70,7 +70,7 @@ private slots:
         "<busconfig><type>session</type><listen>" +
         m_address.toUtf8() +
         "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-        "<allow own=\"*\"/></policy></busconfig>\n");
+        "<allow own=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n");
     config.close();
     m_daemon.start(
         daemon, {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
