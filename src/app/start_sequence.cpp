@@ -1,6 +1,7 @@
 #include "app/start_sequence.h"
 
 #include "core/config/folder_layout.h"
+#include "core/patients/folder_name_index.h"
 #include "core/settings/settings_file.h"
 #include "platform/instance/single_instance.h"
 #include "ui/drop/drop_window.h"
@@ -73,13 +74,19 @@ void StartSequence::createOtherWindows() {
   m_context.options = new OptionsDialog(m_context);
   m_context.options->loadRootFolder();
   CreateMissingFolders(m_state);
+  // The data folder is read in the background now, so that the first
+  // keystroke of the first document finds its folders in memory.
+  m_context.patientFolders().prime(m_state.folders.data);
 
   // 4. The prefix dialog, hidden; its creation loads the choice lists from
   //    folders.conf, and Apply in the options dialog reloads them. The viewer's
   //    left column (identity, found folders, filing) needs it, so it goes in
   //    now.
   m_context.prefixDialog = new PrefixDialog(m_context);
-  m_context.options->setAfterApply([this] { m_context.prefixDialog->loadLists(); });
+  m_context.options->setAfterApply([this] {
+    m_context.prefixDialog->loadLists();
+    m_context.patientFolders().prime(m_state.folders.data);
+  });
   InstallLeftColumn(*m_context.viewer, m_context);
 }
 

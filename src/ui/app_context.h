@@ -5,7 +5,10 @@
 #include "platform/platform_services.h"
 #include "ui/prompter/prompter.h"
 
+#include <memory>
+
 class DropWindow;
+class FolderNameIndex;
 class ViewerWindow;
 class OptionsDialog;
 class PrefixDialog;
@@ -23,4 +26,9 @@ struct AppContext {
   ViewerWindow* viewer = nullptr;
   OptionsDialog* options = nullptr;
   PrefixDialog* prefixDialog = nullptr;
+
+  // The data folder's patient folder names, shared by the searches and told
+  // of every folder the windows create, remove or merge. Made at first use.
+  std::shared_ptr<FolderNameIndex> patientFolderIndex = nullptr;
+  FolderNameIndex& patientFolders();
 };

@@ -3,6 +3,7 @@
 
 #include "ui/widgets/sorted_lists.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,9 +56,11 @@ private slots:
     QCOMPARE(f.prompter.messages, QStringList{});
 
     const QString folder = f.data + "/DUPONT MARIE 01-02-1985";
+    // The confirmation names the patient in large type, then the folder.
     QCOMPARE(f.prompter.inputs,
-             QStringList{"Ranger la Fiche dans son Dossier ?|Ranger la Fiche dans son Dossier ?\r" +
-                         folder + "|SCAN-0001_ECHO.PDF"});
+             QStringList{"Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
+                         "Date de naissance : 01/02/1985\rNouveau dossier : il sera créé\r" +
+                         folder + "\rRanger la Fiche dans son Dossier ?|SCAN-0001_ECHO.PDF"});
     QVERIFY(!QFile::exists(source));
     QCOMPARE(QFileInfo(folder + "/SCAN-0001_ECHO.PDF").size(), 5000);
     QCOMPARE(
@@ -91,20 +94,25 @@ private slots:
     QCOMPARE(ListItems(f.list()), QStringList{"DUPONT MARIE 01-02-1985"});
     f.prompter.inputAnswers.enqueue(QString("TEMP0003.PDF")); // confirmed as proposed
     f.answerDialog("");
-    QTest::keyClick(f.surnameBox(), Qt::Key_Return); // the default button
+    // Down into the list, Enter on the folder it lands on.
+    QTest::keyClick(f.surnameBox(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), f.list());
+    QTest::keyClick(f.list(), Qt::Key_Return);
     QVERIFY(!f.dialogNeverShown);
     QCOMPARE(f.prompter.messages, QStringList{});
     QCOMPARE(f.prompter.inputs,
-             QStringList{"Ranger la Fiche dans son Dossier ?|Ranger la Fiche dans son Dossier ?\r" +
-                         folder + "|TEMP0003.PDF"});
+             QStringList{"Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
+                         "Date de naissance : 01/02/1985\rDossier existant\r" +
+                         folder + "\rRanger la Fiche dans son Dossier ?|TEMP0003.PDF"});
 
     QVERIFY(!QFile::exists(source));
     QCOMPARE(QFileInfo(folder + "/0003.PDF").size(), 1234); // TEMP removed on this way
     QCOMPARE(f.state.document.newName, QString("0003.PDF"));
+    // The index records the folder's patient, not the beginning typed.
     QCOMPARE(indexLines(folder),
-             (QStringList{"[IDENTITE]", "NOM=DUPO", "PRENOM=", "[FICHIER]",
-                          "DATE_CREATION=14/12/2024 09:05:03", "DATE_MODIF=14/12/2024 09:05:03",
-                          "CHEMIN=" + folder, "[DOCUMENTS]",
+             (QStringList{"[IDENTITE]", "NOM=DUPONT", "PRENOM=MARIE", "DATE_NAISS=01/02/1985",
+                          "[FICHIER]", "DATE_CREATION=14/12/2024 09:05:03",
+                          "DATE_MODIF=14/12/2024 09:05:03", "CHEMIN=" + folder, "[DOCUMENTS]",
                           "TYPE_DERNIER=", "LISTE_PREFIXES=", "14/12/2024=0003.PDF"}));
     QCOMPARE(ComboItems(f.folders()->history()), QStringList{"DUPONT MARIE 01-02-1985"});
     QCOMPARE(f.prompter.balloons.size(), 1);
@@ -118,12 +126,13 @@ private slots:
     // A second document the same day replaces the day's entry.
     f.clock.advanceSeconds(60);
     f.dropFile("lettre.pdf", "x");
+    f.column->startNewDocument(); // as the intake does for each new document
     f.surnameBox()->setFocus();
-    f.surnameBox()->setEditText(QString());
     QTest::keyClicks(f.surnameBox(), "DUPONT");
     f.prompter.inputAnswers.enqueue(QString("LETTRE_BILAN.PDF"));
     f.answerDialog("bilan");
-    QTest::keyClick(f.surnameBox(), Qt::Key_Return);
+    QTest::keyClick(f.surnameBox(), Qt::Key_Down);
+    QTest::keyClick(f.list(), Qt::Key_Return);
     const QStringList lines = indexLines(folder);
     QVERIFY2(lines.contains("14/12/2024=LETTRE_BILAN.PDF"), qPrintable(lines.join('|')));
     QVERIFY(!lines.contains("14/12/2024=0003.PDF"));

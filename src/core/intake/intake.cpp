@@ -62,7 +62,22 @@ QString DroppedCountMessage(int count) {
   return QStringLiteral("%1 fichiers déposés").arg(count);
 }
 
+namespace {
+
+// A new document starts with nothing of the former one's filing: no prefix,
+// no name confirmed, no target folder.
+void startNewDocument(AppState& state) {
+  state.document.prefix.clear();
+  state.document.newName.clear();
+  state.document.filingConfirmed = false;
+  state.document.filed = false;
+  state.target.pointAt(state.folders.data, QString());
+}
+
+} // namespace
+
 DropIntake TakeDrop(AppState& state, const QStringList& paths) {
+  startNewDocument(state);
   state.document.source = DocumentSource::DroppedFile;
   state.document.droppedCount = static_cast<int>(paths.size());
   state.document.path = paths.value(0);
@@ -83,6 +98,7 @@ QString PastedDocumentName(const QDateTime& at) {
 }
 
 void BeginPaste(AppState& state, const QDateTime& at) {
+  startNewDocument(state);
   state.document.source = DocumentSource::PastedText;
   state.document.newName = PastedDocumentName(at);
 }

@@ -39,8 +39,9 @@ struct DropIntake {
 };
 
 // Steps of the drop that change the state: document.source, document.droppedCount, document.path
-// (the first path, held whole), document.name and document.extension. The caller has already
-// shown the count message for several paths. paths must not be empty.
+// (the first path, held whole), document.name and document.extension; the former document's
+// prefix, confirmed name and filing target are emptied. The caller has already shown the count
+// message for several paths. paths must not be empty.
 DropIntake TakeDrop(AppState& state, const QStringList& paths);
 
 // Classification's own reading of the current document: document.extension again from
@@ -50,7 +51,8 @@ DisplayKind ClassifyCurrentDocument(AppState& state);
 // The name a pasted document gets: "2010-03-16_14-05-07.RTF".
 QString PastedDocumentName(const QDateTime& at);
 
-// Start of a paste: a pasted-text source and the time-stamped document.newName.
+// Start of a paste that holds something: a pasted-text source and the time-stamped
+// document.newName; the former document's prefix and filing target are emptied.
 void BeginPaste(AppState& state, const QDateTime& at);
 
 // True when the pasted text holds nothing once codes 0-32 are trimmed.

@@ -168,6 +168,31 @@ bool foundLess(const Found& a, const Found& b) {
   return std::string_view(a.name, a.nameLength) < std::string_view(b.name, b.nameLength);
 }
 
+template <typename Accept> QStringList scanFolders(const QString& folder, Accept&& accept) {
+  QStringList out;
+  NameArena arena;
+  std::vector<Found> found;
+  ForEachSubfolder(folder, accept, [&](const char* name, size_t n) {
+    Found f;
+    f.name = arena.add(name, n);
+    f.nameLength = uint32_t(n);
+    f.key = nullptr;
+    f.keyLength = uint32_t(n);
+    if (!isAscii(name, n)) {
+      const std::string folded = FoldedUtf8(name, n);
+      f.key = arena.add(folded.data(), folded.size());
+      f.keyLength = uint32_t(folded.size());
+    }
+    packHead(f);
+    found.push_back(f);
+  });
+  std::sort(found.begin(), found.end(), foundLess);
+  out.reserve(qsizetype(found.size()));
+  for (const Found& f : found)
+    out.append(QString::fromUtf8(f.name, qsizetype(f.nameLength)));
+  return out;
+}
+
 bool isFolder(int dirFd, const dirent* entry) {
   if (entry->d_type == DT_DIR)
     return true;
@@ -177,43 +202,6 @@ bool isFolder(int dirFd, const dirent* entry) {
   // link, which counts as a folder when it leads to one.
   struct stat st;
   return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-}
-
-template <typename Accept> QStringList scanFolders(const QString& folder, Accept&& accept) {
-  QStringList out;
-  if (folder.isEmpty())
-    return out;
-  DIR* dir = opendir(QFile::encodeName(folder).constData());
-  if (!dir)
-    return out;
-  const int fd = dirfd(dir);
-  NameArena arena;
-  std::vector<Found> found;
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    const size_t n = strlen(name);
-    if (!accept(name, n) || !isFolder(fd, entry))
-      continue;
-    Found f;
-    f.name = arena.add(name, n);
-    f.nameLength = uint32_t(n);
-    f.key = nullptr;
-    f.keyLength = uint32_t(n);
-    if (!isAscii(name, n)) {
-      const QByteArray folded = QString::fromUtf8(name, qsizetype(n)).toCaseFolded().toUtf8();
-      f.key = arena.add(folded.constData(), size_t(folded.size()));
-      f.keyLength = uint32_t(folded.size());
-    }
-    packHead(f);
-    found.push_back(f);
-  }
-  closedir(dir);
-
-  std::sort(found.begin(), found.end(), foundLess);
-  out.reserve(qsizetype(found.size()));
-  for (const Found& f : found)
-    out.append(QString::fromUtf8(f.name, qsizetype(f.nameLength)));
-  return out;
 }
 
 } // namespace
@@ -266,12 +254,42 @@ bool NamePattern::matches(const char* name, size_t n) const {
   return globMatch(m_folded, foldedUcs4(QString::fromUtf8(name, qsizetype(n))));
 }
 
+bool IsPatientFolderName(const char* name, size_t length) {
+  return length > 0 && name[0] != '.' && name[0] != '@';
+}
+
+bool ForEachSubfolder(const QString& folder, const std::function<bool(const char*, size_t)>& accept,
+                      const std::function<void(const char*, size_t)>& take) {
+  if (folder.isEmpty())
+    return false;
+  DIR* dir = opendir(QFile::encodeName(folder).constData());
+  if (!dir)
+    return false;
+  const int fd = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    const size_t n = strlen(name);
+    if (accept(name, n) && isFolder(fd, entry))
+      take(name, n);
+  }
+  closedir(dir);
+  return true;
+}
+
+std::string FoldedUtf8(const char* name, size_t length) {
+  if (isAscii(name, length)) {
+    std::string out(name, length);
+    for (char& c : out)
+      c = asciiFold(static_cast<unsigned char>(c));
+    return out;
+  }
+  return QString::fromUtf8(name, qsizetype(length)).toCaseFolded().toStdString();
+}
+
 QStringList SearchPatientFolders(const QString& folder, const QString& pattern) {
   const NamePattern compiled(pattern);
   return scanFolders(folder, [&compiled](const char* name, size_t n) {
-    if (n == 0 || name[0] == '.' || name[0] == '@')
-      return false;
-    return compiled.matches(name, n);
+    return IsPatientFolderName(name, n) && compiled.matches(name, n);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ class NamePattern {
 public:
   explicit NamePattern(const QString& pattern);
   bool matches(const char* name, size_t length) const;
+  // The pattern with every letter case-folded, as the names are compared.
+  const std::u32string& folded() const { return m_folded; }
 
 private:
   bool matchesAscii(const char* name, size_t length) const;
@@ -30,6 +33,21 @@ private:
 // folders) or "@" never do. A folder that does not exist or cannot be read
 // gives an empty list. Each call reads the folder afresh.
 QStringList SearchPatientFolders(const QString& folder, const QString& pattern);
+
+// Whether an entry of the data folder may be a patient folder by its name:
+// not empty, not hidden (".") and not one of the "@" folders.
+bool IsPatientFolderName(const char* name, size_t length);
+
+// Reads `folder` once and gives `take` the name (the file system's bytes) of
+// every entry that `accept` lets through and that is a folder or a link to
+// one; `accept` runs first, so that names turned away cost no look-up. False
+// when the folder does not exist or cannot be read.
+bool ForEachSubfolder(const QString& folder, const std::function<bool(const char*, size_t)>& accept,
+                      const std::function<void(const char*, size_t)>& take);
+
+// A name case-folded, in UTF-8: found folders are ordered by it (then by
+// their own bytes), and it is the text the patterns match.
+std::string FoldedUtf8(const char* name, size_t length);
 
 // The sub-folders of `folder` whose names begin with "@", sorted without
 // regard to case.

@@ -1,6 +1,7 @@
 #include "core/patients/patient_index.h"
 
 #include "core/patients/patient_folder.h"
+#include "core/patients/patient_identity.h"
 #include "core/settings/settings_file.h"
 
 #include <QFileInfo>
@@ -101,7 +102,10 @@ IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
   const QString& folder = state.target.folder();
   out.caption = folder;
   out.folderMissing = !QFileInfo(folder).isDir();
+  // The index describes the folder's patient: the identity is read from the
+  // folder's name, whatever the fields hold.
+  const IdentityFields identity = IndexIdentityOfFolder(state.target.folderName(), fields);
   out.status = WritePatientIndex(
-      folder, IndexEntry{fields, state.document.prefix, state.document.newName}, clock.now());
+      folder, IndexEntry{identity, state.document.prefix, state.document.newName}, clock.now());
   return out;
 }

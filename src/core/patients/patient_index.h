@@ -41,7 +41,8 @@ Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
                          const QDateTime& now);
 
 // The index of the filing target, for the current document (its prefix and
-// new name), from the identity fields. When there is no target yet, the
-// target is first built from the fields.
+// new name). The identity recorded is the folder's patient, read from its
+// name (the fields only tell where the surname ends). When there is no target
+// yet, the target is first built from the fields.
 IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
                                   const Clock& clock);

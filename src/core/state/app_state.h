@@ -20,6 +20,7 @@ struct CurrentDocument {
   QString prefix;               // the prefix settled in the prefix dialog, upper case
   QString newName;              // the file name the document gets when filed
   bool filingConfirmed = false; // the user confirmed the new name
+  bool filed = false;           // it is in a patient folder: nothing of it is left to lose
 };
 
 // Where the program's files live.

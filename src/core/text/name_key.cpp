@@ -69,3 +69,34 @@ QString NameKey(const QString& text) {
   folded.remove(QLatin1Char(' '));
   return folded;
 }
+
+QStringList ParticleVariantKeys(const QString& name) {
+  // The particles of French, Breton, Dutch, German and Italian surnames, as
+  // FoldName leaves them ("D'ARC" is "D ARC").
+  static const QStringList kParticles = {
+      QStringLiteral("LE"),     QStringLiteral("LA"),    QStringLiteral("LES"),
+      QStringLiteral("DE"),     QStringLiteral("DU"),    QStringLiteral("DES"),
+      QStringLiteral("DI"),     QStringLiteral("DA"),    QStringLiteral("D"),
+      QStringLiteral("L"),      QStringLiteral("VAN"),   QStringLiteral("VON"),
+      QStringLiteral("DER"),    QStringLiteral("DEN"),   QStringLiteral("DEL"),
+      QStringLiteral("DELLA"),  QStringLiteral("DOS"),   QStringLiteral("DELA"),
+      QStringLiteral("VANDER"), QStringLiteral("VANDEN")};
+  const QStringList words = FoldName(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  qsizetype first = 0;
+  // The last word is never a particle: it is what the particles stand before.
+  while (first + 1 < words.size() && kParticles.contains(words[first]))
+    ++first;
+  const QString core = words.mid(first).join(QString());
+  if (core.isEmpty())
+    return {};
+  const QString own = NameKey(name);
+  QStringList keys;
+  auto add = [&](const QString& key) {
+    if (key != own && !keys.contains(key))
+      keys << key;
+  };
+  add(core);
+  for (const QString& particle : kParticles)
+    add(particle + core);
+  return keys;
+}

@@ -81,7 +81,7 @@ NormalisedName NormaliseName(const QString& text, const QStringList& firstNames)
   // characters is taken out of the surname; the first hit ends the walk.
   const QString upper = UpperAZ(s);
   for (const QString& entry : firstNames) {
-    if (entry.isEmpty())
+    if (!IsStorableFirstName(entry))
       continue;
     const qsizetype at = indexOfUpperAZ(upper, entry);
     if (at >= 3) {
@@ -114,5 +114,33 @@ NormalisedName NormaliseName(const QString& text, const QStringList& firstNames)
     s = ReplaceAll(s, from, to);
 
   result.text = TrimControls(s);
+  return result;
+}
+
+bool IsStorableFirstName(const QString& firstName) {
+  int letters = 0;
+  for (const QChar c : firstName)
+    if (c.isLetter() && ++letters >= 2)
+      return true;
+  return false;
+}
+
+NormalisedName PatientNamePart(const QString& text, const QStringList& firstNames) {
+  NormalisedName result = NormaliseName(text, firstNames);
+  const QString upper = UpperAZ(result.text);
+  QString collapsed;
+  collapsed.reserve(upper.size());
+  bool blank = false;
+  for (const QChar c : upper) {
+    if (c.unicode() <= 32) {
+      blank = true;
+      continue;
+    }
+    if (blank && !collapsed.isEmpty())
+      collapsed += QLatin1Char(' ');
+    blank = false;
+    collapsed += c;
+  }
+  result.text = collapsed;
   return result;
 }

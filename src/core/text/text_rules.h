@@ -26,5 +26,18 @@ struct NormalisedName {
 // Cleans a surname or first name typed, pasted or read from a scanned letter
 // before it becomes part of a folder name: the title "Mme" goes, a known first
 // name inside the text is split off, eight French accents are folded, three
-// punctuation marks go and common scanning look-alikes are repaired.
+// punctuation marks go and common scanning look-alikes are repaired. A list
+// entry of fewer than two letters ("M", an initial) is never split off: it
+// would cut that letter out of every surname.
 NormalisedName NormaliseName(const QString& text, const QStringList& firstNames);
+
+// Whether a first name may enter the stored first-name list, and so be split
+// off surnames: it holds at least two letters.
+bool IsStorableFirstName(const QString& firstName);
+
+// The one form a surname or first name takes in a patient folder's name,
+// whichever way it came (typed, captured from the document, read from the
+// clipboard, picked in a menu): NormaliseName, upper case (a-z), and every
+// run of blanks made one. With a first-name list, a first name found inside
+// the text is split off as NormaliseName does; without one nothing is.
+NormalisedName PatientNamePart(const QString& text, const QStringList& firstNames = {});

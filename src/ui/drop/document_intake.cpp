@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QTextEdit>
 
 DocumentIntake::DocumentIntake(AppContext& context, QObject* parent)
@@ -22,7 +23,11 @@ void DocumentIntake::takeDroppedFiles(const QStringList& paths) {
   AppState& state = m_context.state;
   if (paths.size() > 1)
     m_context.prompter.message(DroppedCountMessage(static_cast<int>(paths.size())));
+  // A dropped file not taken stays where it is: nothing is lost.
+  if (!mayReplaceCurrentDocument())
+    return;
   const DropIntake shown = TakeDrop(state, paths);
+  beginDocument();
   emit documentNamed(shown.statusText);
   m_context.prompter.balloon(shown.balloonTitle, shown.balloonText, 10);
   if (m_context.viewer)
@@ -84,8 +89,17 @@ Result DocumentIntake::showInViewer(DisplayKind kind) {
   return m_context.viewer->showDocument(kind);
 }
 
-void DocumentIntake::pasteClipboardInto(QTextEdit* edit) {
-  edit->clear();
+bool DocumentIntake::mayReplaceCurrentDocument() {
+  return !m_context.viewer || m_context.viewer->mayDropPastedNote(false);
+}
+
+void DocumentIntake::beginDocument() {
+  if (m_context.viewer)
+    m_context.viewer->beginDocument();
+}
+
+void DocumentIntake::pasteClipboardInto(QTextDocument* document) {
+  document->clear();
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   if (!mime)
     return;
@@ -93,34 +107,44 @@ void DocumentIntake::pasteClipboardInto(QTextEdit* edit) {
   // plain text.
   for (const QString& format : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
     if (mime->hasFormat(format)) {
-      const RtfReadResult read = ReadRtf(mime->data(format), edit->document());
-      if (read.isRtf && !edit->document()->isEmpty())
+      const RtfReadResult read = ReadRtf(mime->data(format), document);
+      if (read.isRtf && !document->isEmpty())
         return;
-      edit->clear();
+      document->clear();
     }
   }
   if (mime->hasHtml()) {
-    edit->setHtml(mime->html());
+    document->setHtml(mime->html());
     return;
   }
   if (mime->hasText())
-    edit->setPlainText(mime->text());
+    document->setPlainText(mime->text());
 }
 
 void DocumentIntake::pasteClipboard() {
   AppState& state = m_context.state;
+  // What would be pasted is looked at first: an empty clipboard replaces
+  // nothing, so a note on screen is never wiped by it.
+  {
+    QTextDocument probe;
+    pasteClipboardInto(&probe);
+    if (IsBlankPaste(probe.toPlainText())) {
+      m_context.prompter.balloon(kEmptyClipboardTitle, kEmptyClipboardText, 10);
+      return;
+    }
+  }
+  if (!mayReplaceCurrentDocument())
+    return;
   BeginPaste(state, m_context.clock.now());
+  beginDocument();
   ViewerWindow* viewer = m_context.viewer;
   if (viewer)
     viewer->setWindowTitle(state.document.newName);
   QTextEdit* edit = viewer ? viewer->richEdit() : nullptr;
   if (edit)
-    pasteClipboardInto(edit);
-  const QString pasted = edit ? edit->toPlainText() : QString();
-  if (IsBlankPaste(pasted)) {
-    m_context.prompter.balloon(kEmptyClipboardTitle, kEmptyClipboardText, 10);
+    pasteClipboardInto(edit->document());
+  if (!edit)
     return;
-  }
   m_lastDisplay = DisplayKind::RichText;
   // The display runs before the window appears, so that a failure leaves no
   // empty viewer on screen.

@@ -9,7 +9,7 @@
 #include <functional>
 
 struct AppContext;
-class QTextEdit;
+class QTextDocument;
 
 // How a document comes in: files dropped on the drop window or handed over
 // on the command line, or the clipboard pasted. It sets the current document,
@@ -37,10 +37,15 @@ signals:
 
 private:
   Result showInViewer(DisplayKind kind);
+  // An unfiled pasted note on screen is replaced only when the user says so.
+  bool mayReplaceCurrentDocument();
+  // Everything set for the former document is emptied for the new one.
+  void beginDocument();
   // A Word document becomes an RTF written beside it, the current document
   // from then on; the Word file goes to the trash.
   Result convertWordDocument();
-  void pasteClipboardInto(QTextEdit* edit);
+  // What the clipboard holds, the richest form first, into the document.
+  static void pasteClipboardInto(QTextDocument* document);
 
   AppContext& m_context;
   DisplayRunner m_runDisplay;

@@ -1,6 +1,9 @@
 #include "ui/filing/filing_controller.h"
 
 #include "core/filing/file_document.h"
+#include "core/filing/filing_guards.h"
+#include "core/patients/folder_name_index.h"
+#include "core/patients/patient_folder_lookup.h"
 #include "core/patients/patient_index.h"
 #include "formats/rtf/rtf_writer.h"
 #include "ui/app_context.h"
@@ -19,57 +22,114 @@ FilingController::FilingController(AppContext& context, ViewerHooks& hooks,
                                    ClipboardSource& clipboard, IdentityPanel& identity,
                                    FoundFoldersPanel& folders, QObject* parent)
     : QObject(parent), m_context(context), m_hooks(hooks), m_clipboard(clipboard),
-      m_identity(identity), m_folders(folders) {}
+      m_identity(identity), m_folders(folders) {
+  // The folder index the searches answer from: no second reading of the data
+  // folder.
+  m_lookup = [this](const QString& data) -> std::unique_ptr<PatientFolderLookup> {
+    return std::make_unique<SnapshotLookup>(m_context.patientFolders().snapshot(data));
+  };
+}
 
 void FilingController::askFileName() {
+  const AppState& state = m_context.state;
+  askFileName(DestinationOfFolder(state.folders.data, state.target.folderName(), identityFields()));
+}
+
+void FilingController::askFileName(const FilingDestination& destination) {
   AppState& state = m_context.state;
   if (m_hooks.setDocumentCaption)
-    m_hooks.setDocumentCaption(state.target.folder());
+    m_hooks.setDocumentCaption(destination.folder);
   PrefixDialog* dialog = m_context.prefixDialog;
   state.previousIdentity.surname = m_identity.surnameBox()->currentText();
   state.previousIdentity.firstName = m_identity.firstNameBox()->currentText();
   state.previousIdentity.prefix = dialog ? dialog->prefixText() : QString();
   if (!dialog)
     return;
-  dialog->prepare();
+  dialog->prepare(destination);
   dialog->exec();
+}
+
+std::optional<FilingDestination> FilingController::settle(const FilingDestination& destination) {
+  const QString& data = m_context.state.folders.data;
+  const IdentityFields typed = identityFields();
+  const std::unique_ptr<PatientFolderLookup> folders = m_lookup(data);
+  const GuardQuestion question = CheckDestination(destination, typed, *folders);
+  if (!question.needed())
+    return destination;
+  QStringList labels;
+  for (const GuardChoice& choice : question.choices)
+    labels << choice.label;
+  const int answer = m_context.prompter.ask(question.text, labels, question.defaultChoice);
+  const GuardChoice& chosen =
+      question.choices.value(answer, question.choices[question.defaultChoice]);
+  switch (chosen.action) {
+  case GuardChoice::Action::GoBack:
+    return std::nullopt;
+  case GuardChoice::Action::FileHere:
+    return destination;
+  case GuardChoice::Action::UseFolder:
+    return DestinationOfFolder(data, chosen.folderName, typed);
+  }
+  return std::nullopt;
 }
 
 void FilingController::fileIntoPointedFolder() {
   AppState& state = m_context.state;
-  const QString folderName = m_folders.currentFolderName();
-  if (m_folders.list()->count() == 0 || folderName.isEmpty()) {
+  if (m_folders.list()->count() == 0) {
     m_context.prompter.message(QStringLiteral("Pas de dossier sélectionné !!!"));
     return;
   }
-  m_folders.addToHistory(folderName);
-  state.target.pointAt(state.folders.data, folderName);
-
-  askFileName();
-  if (!state.document.filingConfirmed)
+  // Only a folder the user pointed at for this document: never the entry a
+  // search made current, nor one left from a former document.
+  const QString folderName = m_folders.pointedFolderName();
+  if (folderName.isEmpty()) {
+    m_context.prompter.message(kPointAFolderFirst);
     return;
-  state.document.filingConfirmed = false;
-  if (file(FilingWay::IntoPointedFolder)) {
-    if (m_hooks.closeViewer)
-      m_hooks.closeViewer();
-    (void)m_clipboard.clearText();
   }
+  m_folders.addToHistory(folderName);
+  const std::optional<FilingDestination> destination =
+      settle(DestinationOfFolder(state.folders.data, folderName, identityFields()));
+  if (!destination)
+    return;
+  fileInto(FilingWay::IntoPointedFolder, *destination);
 }
 
 void FilingController::createFolderAndFile() {
   AppState& state = m_context.state;
-  if (Result r = m_identity.buildPatientFolder(); !r) {
-    m_context.prompter.error(r.error());
+  // The names take the one form folder names have, whichever way they came
+  // into the fields, and the fields show it: what is filed is what is shown.
+  const IdentityDestination built = DestinationOfIdentity(identityFields(), state.folders.data);
+  m_identity.showNormalisedIdentity(built.normalised);
+  if (!built.status) {
+    state.target.pointAt(state.folders.data, QString());
+    if (m_hooks.showFolderStatus)
+      m_hooks.showFolderStatus(built.status.error());
+    m_context.prompter.error(built.status.error());
     return;
   }
-  askFileName();
+  if (m_hooks.showFolderStatus)
+    m_hooks.showFolderStatus(built.destination.folder);
+  const std::optional<FilingDestination> destination = settle(built.destination);
+  if (!destination)
+    return;
+  fileInto(FilingWay::IntoIdentityFolder, *destination);
+}
+
+void FilingController::fileInto(FilingWay way, const FilingDestination& destination) {
+  AppState& state = m_context.state;
+  state.target.pointAt(state.folders.data, destination.folderName);
+  askFileName(destination);
   if (!state.document.filingConfirmed)
     return;
   state.document.filingConfirmed = false;
   // A document that did not reach its folder keeps the viewer open, so the
   // pasted text or the dropped file is still at hand.
-  if (file(FilingWay::IntoIdentityFolder) && m_hooks.closeViewer)
+  if (!file(way, destination))
+    return;
+  if (m_hooks.closeViewer)
     m_hooks.closeViewer();
+  if (way == FilingWay::IntoPointedFolder)
+    (void)m_clipboard.clearText();
 }
 
 IdentityFields FilingController::identityFields() const {
@@ -80,7 +140,7 @@ IdentityFields FilingController::identityFields() const {
   return fields;
 }
 
-bool FilingController::file(FilingWay way) {
+bool FilingController::file(FilingWay way, const FilingDestination& destination) {
   AppState& state = m_context.state;
   FilingRequest request;
   request.way = way;
@@ -91,12 +151,16 @@ bool FilingController::file(FilingWay way) {
     if (QTextEdit* edit = m_hooks.richEdit ? m_hooks.richEdit() : nullptr)
       request.pastedRtf = WriteRtf(*edit->document());
   }
-  request.patientFolder = state.target.folder();
+  request.patientFolder = destination.folder;
   request.fileName = state.document.newName;
-  request.identity = identityFields();
+  // The index describes the folder's patient, read from its name.
+  request.identity = destination.index;
   request.prefix = state.document.prefix;
 
   const FilingOutcome outcome = FileDocument(request, m_context.clock);
+  // A folder this filing made is in the found-folders list at once.
+  if (way == FilingWay::IntoIdentityFolder)
+    m_context.patientFolders().noteChanged(request.patientFolder);
   state.document.newName = outcome.fileName;
   // A document that did not reach its folder is an error, told with the
   // error's icon; notices along a filing that went through are plain ones.
@@ -108,6 +172,7 @@ bool FilingController::file(FilingWay way) {
   }
   if (!outcome.filed())
     return false;
+  state.document.filed = true;
   if (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd()) {
     if (m_context.platform.windows)
       m_context.platform.windows->rememberOpenedFolder(request.patientFolder);

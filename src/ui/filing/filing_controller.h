@@ -2,36 +2,62 @@
 
 #include "core/common/result.h"
 #include "core/filing/file_document.h"
+#include "core/filing/filing_destination.h"
 
 #include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 struct AppContext;
 struct ViewerHooks;
 class ClipboardSource;
 class FoundFoldersPanel;
 class IdentityPanel;
+class PatientFolderLookup;
 
-// The two ways of filing the current document: into the folder picked in the
-// found-folders list, or into the folder built from the identity (created
-// when missing). Both ask the prefix dialog for the name first.
+// Said when Enter or btn_ranger asks to file with folders listed but none
+// pointed at for this document.
+inline const QString kPointAFolderFirst =
+    QStringLiteral("Pointez d'abord dans la liste le dossier où ranger ce document.\r"
+                   "(Ctrl+Entrée range dans le dossier de l'identité saisie.)");
+
+// The two ways of filing the current document: into the folder pointed at in
+// the found-folders list, or into the folder built from the identity (created
+// when missing). Each settles its destination once, asks the guards' question
+// when the destination may be another patient's, then asks the prefix dialog
+// for the name; the header, the confirmation and the move all use that one
+// destination.
 class FilingController : public QObject {
   Q_OBJECT
 public:
   FilingController(AppContext& context, ViewerHooks& hooks, ClipboardSource& clipboard,
                    IdentityPanel& identity, FoundFoldersPanel& folders, QObject* parent = nullptr);
 
+  // The patient folders the guards look among: by default the folder index's
+  // snapshot of the data folder.
+  using LookupFactory = std::function<std::unique_ptr<PatientFolderLookup>(const QString& data)>;
+  void setLookupFactory(LookupFactory factory) { m_lookup = std::move(factory); }
+
 public slots:
   void fileIntoPointedFolder();
   void createFolderAndFile();
-  // Prepares the prefix dialog and shows it modally; returns when it closes.
+  // Prepares the prefix dialog for the filing target and shows it modally;
+  // returns when it closes.
   void askFileName();
   // Rebuilds the index of the target folder from the identity fields.
   void rebuildIndex();
 
 private:
-  // Files the current document into target.folder the given way and shows
+  // The guards' question, when one is needed; the destination to file into,
+  // or nothing when the user went back.
+  std::optional<FilingDestination> settle(const FilingDestination& destination);
+  void askFileName(const FilingDestination& destination);
+  // Files the current document into the destination the given way and shows
   // the outcome; true when the document is in the folder.
-  bool file(FilingWay way);
+  bool file(FilingWay way, const FilingDestination& destination);
+  void fileInto(FilingWay way, const FilingDestination& destination);
   IdentityFields identityFields() const;
 
   AppContext& m_context;
@@ -39,4 +65,5 @@ private:
   ClipboardSource& m_clipboard;
   IdentityPanel& m_identity;
   FoundFoldersPanel& m_folders;
+  LookupFactory m_lookup;
 };

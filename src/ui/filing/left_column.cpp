@@ -1,9 +1,11 @@
 #include "ui/filing/left_column.h"
 
+#include "ui/app_context.h"
 #include "ui/filing/filing_controller.h"
 #include "ui/folders/found_folders_panel.h"
 #include "ui/identity/clipboard_source.h"
 #include "ui/identity/identity_panel.h"
+#include "ui/prefix/prefix_dialog.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -55,10 +57,22 @@ LeftColumn::~LeftColumn() {
 
 bool LeftColumn::pressDefaultButton() {
   QPushButton* button = m_folders->fileButton();
-  if (!button->isEnabled())
+  if (!button->isEnabled()) {
+    // Enter alone never files into an entry the user did not choose.
+    if (m_folders->list()->count() > 0)
+      m_context.prompter.message(kPointAFolderFirst);
     return false;
+  }
   button->click();
   return true;
+}
+
+void LeftColumn::startNewDocument() {
+  m_identity->clearIdentity();
+  if (m_context.prefixDialog)
+    m_context.prefixDialog->startNewDocument();
+  m_folders->startNewDocument();
+  m_context.state.target.pointAt(m_context.state.folders.data, QString());
 }
 
 void LeftColumn::keyPressEvent(QKeyEvent* event) {
@@ -76,6 +90,8 @@ bool LeftColumn::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         key->modifiers() == Qt::NoModifier && m_folders->list()->currentItem()) {
+      // Enter on the entry the list's focus is on is the user's choice of it.
+      m_folders->pointCurrent();
       m_filing->fileIntoPointedFolder();
       return true;
     }

@@ -33,7 +33,13 @@ public:
   FilingController* filing() const { return m_filing; }
 
   // Enter: presses btn_ranger when it is enabled. True when it was pressed.
+  // With folders listed but none pointed at, says how to point one.
   bool pressDefaultButton();
+
+  // A new document came in: the identity, the found folders, the pointed
+  // entry, the prefix and the filing target of the former one are emptied.
+  // The former identity stays reachable through the restore command only.
+  void startNewDocument();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

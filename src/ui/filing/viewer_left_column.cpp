@@ -1,6 +1,7 @@
 #include "ui/filing/viewer_left_column.h"
 
 #include "core/lists/list_files.h"
+#include "core/patients/folder_name_index.h"
 #include "core/text/text_rules.h"
 #include "ui/app_context.h"
 #include "ui/drop/drop_window.h"
@@ -17,6 +18,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -85,9 +88,9 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   FilingController* filing = column->filing();
 
   // The first names read with the window's settings, written back at close.
-  identity->setFirstNames(viewer.firstNames());
   QObject::connect(identity, &IdentityPanel::firstNamesChanged, window,
                    [window, identity] { window->firstNames() = identity->firstNames(); });
+  identity->setFirstNames(viewer.firstNames());
 
   const ViewerActions& actions = viewer.actions();
   bind(actions.captureSurname, identity, [identity] { identity->captureSurname(); });
@@ -113,15 +116,25 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   QObject::connect(window, &ViewerWindow::escapeTyped, identity,
                    &IdentityPanel::stopAutomaticReading);
   QObject::connect(window, &ViewerWindow::shown, identity, &IdentityPanel::clearIdentity);
+  // Each new document starts clean, whether or not the window was open.
+  QObject::connect(window, &ViewerWindow::documentArriving, column, &LeftColumn::startNewDocument);
 
   // The found folders' menu (open, refresh, delete) and the merge by
   // dragging, whose copy writes into the window's console strip Memo1.
   FoundFoldersPanel* folders = column->folders();
   FolderListHooks maintenance;
   maintenance.fileIntoPointed = [filing] { filing->fileIntoPointedFolder(); };
-  maintenance.refresh = [folders, identity] {
-    folders->searchSurname(identity->surnameBox()->currentText(),
-                           identity->firstNameBox()->currentText());
+  // The refresh searches at once, and again once the data folder has been
+  // read anew: on a share, another computer's folders show without waiting
+  // for the next periodic reading.
+  maintenance.refresh = [folders, identity, ctx] {
+    auto search = [folders = QPointer<FoundFoldersPanel>(folders), identity] {
+      if (folders)
+        folders->searchSurname(identity->surnameBox()->currentText(),
+                               identity->firstNameBox()->currentText());
+    };
+    search();
+    ctx->patientFolders().reread(search);
   };
   new FolderMaintenance(context, folders->list(), folders, viewer.memo(), maintenance);
   return column;

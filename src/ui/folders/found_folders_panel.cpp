@@ -1,5 +1,6 @@
 #include "ui/folders/found_folders_panel.h"
 
+#include "core/patients/folder_name_index.h"
 #include "core/patients/folder_search.h"
 #include "ui/app_context.h"
 #include "ui/filing/viewer_hooks.h"
@@ -12,7 +13,20 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A search may find every patient of the practice, and an entry of the list
+// costs far more than the search: the list takes the first entries at once
+// and the others as the user scrolls or steps down to them.
+constexpr qsizetype kFirstEntries = 200;
+constexpr qsizetype kMoreEntries = 1000;
+
+} // namespace
 
 FoundFoldersList::FoundFoldersList(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemSelectionChanged, this, [this] {
@@ -57,7 +71,9 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
 
   m_list = new FoundFoldersList(this);
   m_list->setObjectName(QStringLiteral("ListBox1"));
-  m_list->setSortingEnabled(true);
+  // The folders come in the search's order, case ignored, already.
+  m_list->setSortingEnabled(false);
+  m_list->setUniformItemSizes(true);
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setDragEnabled(true);
   m_list->setEnabled(false);
@@ -79,6 +95,14 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
   connect(m_list, &FoundFoldersList::pressed, this, &FoundFoldersPanel::listPressed);
   connect(m_list, &FoundFoldersList::selectionChangedByUser, this, &FoundFoldersPanel::listClicked);
   connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { emit fileIntoPointed(); });
+  connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value >= m_list->verticalScrollBar()->maximum() - m_list->verticalScrollBar()->pageStep())
+      showMore(kMoreEntries);
+  });
+  connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= m_list->count() - kFirstEntries / 2)
+      showMore(kMoreEntries);
+  });
   connect(m_fileButton, &QPushButton::clicked, this, [this] { emit fileIntoPointed(); });
 }
 
@@ -89,36 +113,76 @@ FoundFoldersPanel::~FoundFoldersPanel() {
 }
 
 void FoundFoldersPanel::updateFileButton() const {
-  m_fileButton->setEnabled(true);
+  m_fileButton->setEnabled(!m_pointed.isEmpty());
+}
+
+void FoundFoldersPanel::point(const QString& folderName) {
+  m_pointed = folderName;
+  updateFileButton();
+}
+
+void FoundFoldersPanel::pointCurrent() {
+  if (const QListWidgetItem* item = m_list->currentItem()) {
+    m_context.state.target.pointAt(m_context.state.folders.data, item->text());
+    point(item->text());
+  }
+}
+
+void FoundFoldersPanel::startNewDocument() {
+  m_filling = true;
+  m_found = FolderMatches();
+  m_list->clear();
+  m_list->setEnabled(false);
+  m_history->setEditText(QString());
+  m_filling = false;
+  point(QString());
 }
 
 void FoundFoldersPanel::fill(const QString& pattern, bool setEnabled) {
-  // Filling the list is no click of the user's: pointing does not run.
+  // Filling the list is no click of the user's: pointing does not run, and
+  // what was pointed in the former list is no longer.
   m_filling = true;
+  m_pointed.clear();
   m_list->clear();
-  for (const QString& name : SearchPatientFolders(m_context.state.folders.data, pattern))
-    m_list->addItem(new NoCaseListItem(name));
-  m_list->sortItems();
+  m_found = m_context.patientFolders().search(m_context.state.folders.data, pattern);
+  showMore(kFirstEntries);
   if (setEnabled)
-    m_list->setEnabled(m_list->count() > 0);
+    m_list->setEnabled(!m_found.isEmpty());
   if (m_list->count() > 0)
     m_list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
   m_filling = false;
 }
 
+void FoundFoldersPanel::showMore(qsizetype count) {
+  const qsizetype shown = m_list->count();
+  const qsizetype until = std::min(m_found.size(), shown + count);
+  if (until <= shown)
+    return;
+  QStringList names;
+  names.reserve(until - shown);
+  for (qsizetype i = shown; i < until; ++i)
+    names.append(m_found.name(i));
+  m_list->addItems(names);
+}
+
 void FoundFoldersPanel::searchSurname(const QString& surname, const QString& firstName) {
-  updateFileButton();
   fill(SurnameSearchPattern(surname, firstName), true);
+  updateFileButton();
 }
 
 void FoundFoldersPanel::searchFirstName(const QString& firstName) {
-  // The caller has enabled the button and built the folder name already.
+  // The caller has built the folder name already.
   fill(FirstNameSearchPattern(firstName), false);
+  updateFileButton();
 }
 
 void FoundFoldersPanel::searchHistory() {
+  const QString chosen = m_history->currentText();
+  fill(HistorySearchPattern(chosen), true);
+  // A history entry chosen names its folder: that is a choice of the user's.
+  if (m_list->count() == 1 && m_list->item(0)->text().compare(chosen, Qt::CaseInsensitive) == 0)
+    point(m_list->item(0)->text());
   updateFileButton();
-  fill(HistorySearchPattern(m_history->currentText()), true);
 }
 
 QString FoundFoldersPanel::currentFolderName() const {
@@ -131,16 +195,14 @@ void FoundFoldersPanel::addToHistory(const QString& folderName) {
 }
 
 void FoundFoldersPanel::listPressed(Qt::MouseButton) {
-  const QListWidgetItem* item = m_list->currentItem();
-  if (!item)
-    return;
-  m_context.state.target.pointAt(m_context.state.folders.data, item->text());
+  // Any button: the right one points at the entry the context menu acts on.
+  pointCurrent();
 }
 
 void FoundFoldersPanel::listClicked() {
   if (m_filling)
     return;
-  // The index the prefix dialog reads is the target folder's own: the arrow
-  // keys move the selection without changing either.
-  m_fileButton->setEnabled(false);
+  // A key moving in the list points at the entry it lands on, as a click
+  // does; btn_ranger then files into it.
+  pointCurrent();
 }

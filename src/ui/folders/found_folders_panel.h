@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/patients/folder_snapshot.h"
+
 #include <QListWidget>
 #include <QWidget>
 
@@ -45,10 +47,23 @@ public:
   void searchSurname(const QString& surname, const QString& firstName); // surnameChanged
   void searchFirstName(const QString& firstName); // firstNameChanged, empty surname
   void searchHistory();                           // Combo_HistoriqueChange
+  // btn_ranger files into the pointed folder: enabled while one is pointed.
   void updateFileButton() const;
 
+  // Every folder the last search found; the list shows them as far as the
+  // user has scrolled.
+  const FolderMatches& foundFolders() const { return m_found; }
   // The folder name of the list's current entry, empty when there is none.
   QString currentFolderName() const;
+  // The folder the user pointed at in the list for this document (a click, a
+  // key moving in the list, Enter in it, a history entry chosen); empty when
+  // none. A search that refills the list, and a new document, clear it: the
+  // entry a search makes current by itself is never taken for a choice.
+  QString pointedFolderName() const { return m_pointed; }
+  // The list's current entry becomes the pointed one (Enter in the list).
+  void pointCurrent();
+  // A new document: no search, nothing pointed, the list empty.
+  void startNewDocument();
   // Adds a folder filed into to the history (balloon when new).
   void addToHistory(const QString& folderName);
 
@@ -57,8 +72,10 @@ signals:
 
 private:
   void fill(const QString& pattern, bool setEnabled);
+  void showMore(qsizetype count);
   void listPressed(Qt::MouseButton button);
   void listClicked();
+  void point(const QString& folderName);
 
   AppContext& m_context;
   ViewerHooks& m_hooks;
@@ -66,4 +83,6 @@ private:
   FoundFoldersList* m_list = nullptr;
   QPushButton* m_fileButton = nullptr;
   bool m_filling = false;
+  QString m_pointed;
+  FolderMatches m_found;
 };

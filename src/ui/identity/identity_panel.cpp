@@ -58,7 +58,23 @@ QStringList IdentityPanel::firstNames() const {
 }
 
 void IdentityPanel::setFirstNames(const QStringList& names) {
-  SetComboItems(m_firstName, names, true);
+  // An initial in the stored list would cut its letter out of surnames: such
+  // entries are left out, and so are not written back.
+  QStringList storable;
+  for (const QString& name : names)
+    if (IsStorableFirstName(name))
+      storable << name;
+  SetComboItems(m_firstName, storable, true);
+  if (storable.size() != names.size())
+    emit firstNamesChanged();
+}
+
+void IdentityPanel::showNormalisedIdentity(const IdentityFields& identity) {
+  if (m_surname->currentText() != identity.surname)
+    m_surname->setEditText(identity.surname);
+  if (m_firstName->currentText() != identity.firstName)
+    m_firstName->setEditText(identity.firstName);
+  m_birthDate->setFieldText(identity.dateText);
 }
 
 Result IdentityPanel::buildPatientFolder() {
@@ -92,16 +108,19 @@ void IdentityPanel::firstNameChanged() {
 // --- leaving the name fields ----------------------------------------------
 
 void IdentityPanel::leaveSurname() {
-  const NormalisedName normalised = NormaliseName(m_surname->currentText(), firstNames());
+  const NormalisedName normalised = PatientNamePart(m_surname->currentText(), firstNames());
   if (!normalised.firstName.isEmpty())
     m_firstName->setEditText(normalised.firstName);
-  m_surname->setEditText(UpperAZ(normalised.text));
+  m_surname->setEditText(normalised.text);
   ComboAddIfAbsent(m_surname, m_surname->currentText(), false, m_context.prompter);
   ReverseComboItems(m_surname);
 }
 
 void IdentityPanel::leaveFirstName() {
-  m_firstName->setEditText(UpperAZ(NormaliseName(m_firstName->currentText(), firstNames()).text));
+  m_firstName->setEditText(PatientNamePart(m_firstName->currentText(), firstNames()).text);
+  // An initial ("M") never enters the list: it would be cut out of surnames.
+  if (!IsStorableFirstName(m_firstName->currentText()))
+    return;
   if (ComboAddIfAbsent(m_firstName, m_firstName->currentText(), true, m_context.prompter).added)
     emit firstNamesChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/result.h"
+#include "core/patients/patient_index.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -53,6 +54,9 @@ public:
   // date field and shows the folder in the status bar. A name the folder rules
   // refuse leaves both empty, so nothing can be filed under a stale folder.
   Result buildPatientFolder();
+  // The fields take the identity as it goes into a folder's name (a filing
+  // normalised it); no search runs.
+  void showNormalisedIdentity(const IdentityFields& identity);
 
 public slots:
   void captureSurname();

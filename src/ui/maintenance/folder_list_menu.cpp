@@ -1,5 +1,6 @@
 #include "ui/maintenance/folder_list_menu.h"
 
+#include "core/patients/folder_name_index.h"
 #include "core/patients/merge_plan.h"
 #include "core/state/app_state.h"
 #include "ui/app_context.h"
@@ -135,5 +136,6 @@ void FolderListMenu::deletePointedFolder() {
     m_context.prompter.error(trashed.error() +
                              QStringLiteral("\rLe dossier n'a pas été supprimé."));
   }
+  m_context.patientFolders().noteChanged(folder);
   refreshList();
 }

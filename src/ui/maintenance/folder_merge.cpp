@@ -1,5 +1,6 @@
 #include "ui/maintenance/folder_merge.h"
 
+#include "core/patients/folder_name_index.h"
 #include "core/patients/merge_plan.h"
 #include "core/patients/patient_folder.h"
 #include "core/patients/patient_index.h"
@@ -193,6 +194,7 @@ void FolderMergeController::finishIfReady() {
                      QStringLiteral("\rLe dossier source n'a pas été supprimé ; ses documents "
                                     "sont copiés dans le dossier cible."));
     }
+    m_context.patientFolders().noteChanged(m_sourcePath);
     if (m_refresh) {
       m_refresh();
     }

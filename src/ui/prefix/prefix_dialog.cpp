@@ -2,6 +2,7 @@
 
 #include "core/filing/file_naming.h"
 #include "core/lists/list_files.h"
+#include "core/patients/patient_index.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_paths.h"
 #include "core/text/text_rules.h"
@@ -90,13 +91,40 @@ PrefixDialog::~PrefixDialog() = default;
 void PrefixDialog::buildView() {
   auto* layout = new QVBoxLayout(this);
 
-  m_title = new QLabel(QStringLiteral("TITRE"), this);
+  // The header: whose folder the document goes into, in large type, then
+  // whether the folder is there or will be made, then its path.
+  auto* header = new QFrame(this);
+  header->setObjectName(QStringLiteral("TITRE_Panel"));
+  header->setAttribute(Qt::WA_StyledBackground);
+  header->setStyleSheet(QStringLiteral(
+      "#TITRE_Panel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, "
+      "stop:1 #1f4e9c); }"));
+  auto* headerLayout = new QVBoxLayout(header);
+  headerLayout->setContentsMargins(8, 6, 8, 6);
+  headerLayout->setSpacing(2);
+  m_patient = new QLabel(header);
+  m_patient->setObjectName(QStringLiteral("TITRE_Patient"));
+  QFont large = m_patient->font();
+  large.setBold(true);
+  large.setPixelSize(26);
+  m_patient->setFont(large);
+  m_birth = new QLabel(header);
+  m_birth->setObjectName(QStringLiteral("TITRE_Naissance"));
+  QFont medium = m_birth->font();
+  medium.setBold(true);
+  medium.setPixelSize(18);
+  m_birth->setFont(medium);
+  m_folderState = new QLabel(header);
+  m_folderState->setObjectName(QStringLiteral("TITRE_Etat"));
+  m_folderState->setFont(medium);
+  m_title = new QLabel(QStringLiteral("TITRE"), header);
   m_title->setObjectName(QStringLiteral("TITRE"));
-  m_title->setStyleSheet(QStringLiteral(
-      "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 #1f4e9c);"
-      "font-weight:bold; padding:6px;"));
-  m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(m_title);
+  m_title->setStyleSheet(QStringLiteral("font-weight:bold;"));
+  for (QLabel* label : {m_patient, m_birth, m_folderState, m_title}) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    headerLayout->addWidget(label);
+  }
+  layout->addWidget(header);
 
   auto* lists = new QHBoxLayout;
   for (int i = 0; i < 4; ++i) {
@@ -270,6 +298,11 @@ void PrefixDialog::clearPrefix() {
   m_prefix->setEditText(QString());
 }
 
+void PrefixDialog::startNewDocument() {
+  clearPrefix();
+  m_destination = FilingDestination();
+}
+
 void PrefixDialog::setPrefixText(const QString& text) {
   m_prefix->setEditText(text);
 }
@@ -279,8 +312,21 @@ QString PrefixDialog::prefixText() const {
 }
 
 void PrefixDialog::prepare() {
+  const AppState& state = m_context.state;
+  prepare(DestinationOfFolder(state.folders.data, state.target.folderName(), {}));
+}
+
+void PrefixDialog::prepare(const FilingDestination& destination) {
   AppState& state = m_context.state;
-  m_title->setText(state.target.folder());
+  m_destination = destination;
+  const DestinationText shown = DescribeDestination(destination);
+  m_patient->setText(shown.patient);
+  m_birth->setText(shown.birth);
+  m_folderState->setText(shown.folderState);
+  // A folder to be made stands out from one that is there.
+  m_folderState->setStyleSheet(destination.exists ? QStringLiteral("color:#0a5a0a;")
+                                                  : QStringLiteral("color:#b00000;"));
+  m_title->setText(shown.path);
   const NamePieces pieces = DefaultNamePieces(state.document.name, state.document.extension,
                                               state.document.prefix, m_context.clock.now());
   m_fileName->setText(pieces.stem);
@@ -377,11 +423,16 @@ void PrefixDialog::confirmName() {
   state.document.prefix = proposed.prefix;
   m_fileName->setText(proposed.stem);
 
-  // The question is said in the box itself too: a window manager cuts a long
-  // title short.
+  // The destination settled when the filing started, never the target as
+  // it may have become meanwhile. The question is said in the box itself too:
+  // a window manager cuts a long title short.
   const QString question = QStringLiteral("Ranger la Fiche dans son Dossier ?");
-  const std::optional<QString> answer = m_context.prompter.input(
-      question, question + QLatin1Char('\r') + state.target.folder(), proposed.name);
+  const DestinationText shown = DescribeDestination(m_destination);
+  const std::optional<QString> answer = m_context.prompter.inputWithHeading(
+      question, shown.patient,
+      shown.birth + QLatin1Char('\r') + shown.folderState + QLatin1Char('\r') + shown.path +
+          QLatin1Char('\r') + question,
+      proposed.name);
   if (!answer)
     return;
   // A name that would leave the patient folder is refused before anything
@@ -402,10 +453,12 @@ void PrefixDialog::confirmName() {
 
 void PrefixDialog::loadLists() {
   AppState& state = m_context.state;
+  // The last prefix of the folder being filed into, once the dialog has one.
+  const QString index =
+      m_destination.isEmpty() ? state.target.index() : PatientIndexPath(m_destination.folder);
   if (state.document.prefix.isEmpty())
-    state.document.prefix =
-        IniReadString(QStringLiteral("DOCUMENTS"), QStringLiteral("TYPE_DERNIER"), QString(),
-                      state.target.index());
+    state.document.prefix = IniReadString(QStringLiteral("DOCUMENTS"),
+                                          QStringLiteral("TYPE_DERNIER"), QString(), index);
   setPrefixText(state.document.prefix);
 
   for (int i = 0; i < 4; ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/filing/filing_destination.h"
+
 #include <QDialog>
 #include <QFrame>
 
@@ -38,16 +40,26 @@ public:
   explicit PrefixDialog(AppContext& context, QWidget* parent = nullptr);
   ~PrefixDialog() override;
 
-  // Fills the dialog for the current document (the target folder, rule A).
+  // Fills the dialog for the current document (rule A) and the folder it is
+  // filed into: the header and the confirmation show that destination, in
+  // large type, whatever the filing target becomes meanwhile.
+  void prepare(const FilingDestination& destination);
+  // The same for the filing target as it stands.
   void prepare();
+  const FilingDestination& destination() const { return m_destination; }
   void clearPrefix();
+  // A new document: no prefix, no destination.
+  void startNewDocument();
   void setPrefixText(const QString& text);
   QString prefixText() const;
 
   QComboBox* prefixBox() const { return m_prefix; }
   QLineEdit* fileName() const { return m_fileName; }
   QLineEdit* extension() const { return m_extension; }
-  QLabel* titleLabel() const { return m_title; }
+  QLabel* titleLabel() const { return m_title; } // the destination's path
+  QLabel* patientLabel() const { return m_patient; }
+  QLabel* birthLabel() const { return m_birth; }
+  QLabel* folderStateLabel() const { return m_folderState; }
   ChoiceBox* choiceList(int index) const { return m_lists.at(size_t(index)); }
   QListWidget* recentList() const { return m_recent; }
   QString listTitle(int index) const;
@@ -77,6 +89,10 @@ private:
   bool inside(QWidget* widget, QWidget* container) const;
 
   AppContext& m_context;
+  FilingDestination m_destination;
+  QLabel* m_patient = nullptr;
+  QLabel* m_birth = nullptr;
+  QLabel* m_folderState = nullptr;
   QLabel* m_title = nullptr;
   std::array<QGroupBox*, 5> m_groups{};
   std::array<ChoiceBox*, 4> m_lists{};

@@ -5,8 +5,13 @@
 #include "ui/tray/tray_icon.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 QString lines(QString text) {
@@ -58,6 +63,57 @@ bool GuiPrompter::confirm(const QString& text) {
                                         QMessageBox::Ok) == QMessageBox::Ok;
   giveBack(owner, before);
   return ok;
+}
+
+int GuiPrompter::ask(const QString& text, const QStringList& answers, int safeAnswer) {
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), lines(text),
+                  QMessageBox::NoButton, owner);
+  QList<QAbstractButton*> buttons;
+  for (const QString& answer : answers)
+    buttons << box.addButton(answer, QMessageBox::ActionRole);
+  if (safeAnswer >= 0 && safeAnswer < buttons.size()) {
+    box.setDefaultButton(static_cast<QPushButton*>(buttons[safeAnswer]));
+    box.setEscapeButton(buttons[safeAnswer]);
+  }
+  box.exec();
+  giveBack(owner, before);
+  const int chosen = int(buttons.indexOf(box.clickedButton()));
+  return chosen >= 0 ? chosen : safeAnswer;
+}
+
+std::optional<QString> GuiPrompter::inputWithHeading(const QString& caption, const QString& heading,
+                                                     const QString& prompt, const QString& value) {
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  QDialog dialog(owner);
+  dialog.setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* title = new QLabel(lines(heading), &dialog);
+  title->setObjectName(QStringLiteral("Heading"));
+  QFont big = title->font();
+  big.setBold(true);
+  big.setPointSizeF(big.pointSizeF() * 1.8);
+  title->setFont(big);
+  title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(title);
+  auto* details = new QLabel(lines(prompt), &dialog);
+  details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(details);
+  auto* edit = new QLineEdit(value, &dialog);
+  edit->setMinimumWidth(420);
+  layout->addWidget(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  edit->setFocus();
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  giveBack(owner, before);
+  if (!accepted)
+    return std::nullopt;
+  return edit->text();
 }
 
 std::optional<QString> GuiPrompter::input(const QString& caption, const QString& prompt,

@@ -29,8 +29,11 @@ public:
   void message(const QString& text) override;
   void error(const QString& text) override;
   bool confirm(const QString& text) override;
+  int ask(const QString& text, const QStringList& answers, int safeAnswer) override;
   std::optional<QString> input(const QString& caption, const QString& prompt,
                                const QString& value) override;
+  std::optional<QString> inputWithHeading(const QString& caption, const QString& heading,
+                                          const QString& prompt, const QString& value) override;
   void balloon(const QString& title, const QString& text, int seconds = 10) override;
   std::optional<QString> chooseSaveFile(const QString& caption,
                                         const QString& suggestedPath) override;

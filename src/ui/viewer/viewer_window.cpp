@@ -5,6 +5,7 @@
 #include "core/settings/window_geometry.h"
 #include "ui/app_context.h"
 #include "ui/printing/print_lines.h"
+#include "ui/printing/print_pages.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/avi_display.h"
@@ -12,11 +13,13 @@
 #include "ui/viewer/displays/pdf_display.h"
 #include "ui/viewer/displays/pdf_text_view.h"
 #include "ui/viewer/displays/rich_displays.h"
+#include "ui/web/safe_text_browser.h"
 #include "ui/widgets/descendant_filter.h"
 #include "ui/widgets/focus_highlight.h"
 #include "ui/widgets/frame_placement.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -24,7 +27,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPageSetupDialog>
+#include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -294,11 +299,51 @@ void ViewerWindow::showViewer() {
   activateWindow();
 }
 
+void ViewerWindow::beginDocument() {
+  emit documentArriving();
+}
+
+bool ViewerWindow::holdsUnfiledPaste() const {
+  const CurrentDocument& document = m_context.state.document;
+  return document.source == DocumentSource::PastedText && !document.filed && isVisible() &&
+         !richEdit()->toPlainText().trimmed().isEmpty();
+}
+
+bool ViewerWindow::mayDropPastedNote(bool closing) {
+  if (!holdsUnfiledPaste())
+    return true;
+  // One question at a time: a second close asked meanwhile keeps the note.
+  if (m_askingAboutPaste)
+    return false;
+  m_askingAboutPaste = true;
+  const QStringList answers{
+      QStringLiteral("Garder le texte collé"),
+      closing ? QStringLiteral("Fermer (le texte est remis dans le presse-papiers)")
+              : QStringLiteral("Le remplacer par le nouveau document")};
+  const int answer = m_context.prompter.ask(
+      QStringLiteral("Le texte collé n'a pas été classé.\r") +
+          (closing ? QStringLiteral("Fermer la fenêtre sans le ranger ?")
+                   : QStringLiteral("Le remplacer par le nouveau document sans le ranger ?")),
+      answers, 0);
+  m_askingAboutPaste = false;
+  if (answer != 1)
+    return false;
+  if (closing) {
+    // The clipboard was emptied when the note came in: it gets the note back.
+    auto* mime = new QMimeData;
+    mime->setHtml(richEdit()->toHtml());
+    mime->setText(richEdit()->toPlainText());
+    QGuiApplication::clipboard()->setMimeData(mime);
+  }
+  return true;
+}
+
 Result ViewerWindow::showDocument(DisplayKind kind) {
   const AppState& state = m_context.state;
   const auto page = m_pages.find(kind);
   if (page == m_pages.end())
     return Result::failure(UnknownFormatMessage(state.document.extension));
+  m_shownKind = kind;
   const DisplayPage& shown = page->second;
   if (shown.hidesConsole)
     m_memo->hide();
@@ -313,15 +358,55 @@ Result ViewerWindow::showDocument(DisplayKind kind) {
   return shown.display->load(state.document.path);
 }
 
+Result ViewerWindow::printable() const {
+  switch (m_shownKind) {
+  case DisplayKind::PlainText:
+  case DisplayKind::RichText:
+  case DisplayKind::Word:
+  case DisplayKind::WebPage:
+  case DisplayKind::Pdf:
+  case DisplayKind::Picture:
+    return Result::success();
+  case DisplayKind::Video:
+    return Result::failure(QStringLiteral("Une vidéo ne peut pas être imprimée."));
+  case DisplayKind::Unknown:
+    break;
+  }
+  return Result::failure(QStringLiteral("Aucun document n'est affiché : rien à imprimer."));
+}
+
 Result ViewerWindow::printTo(QPrinter& printer) {
-  Result printed =
-      PrintLines(printer, static_cast<RichEdit*>(m_richPanel->richEdit())->displayedLines());
+  Result printed = printable();
+  if (printed) {
+    // Always the document shown, never another display's leftovers.
+    switch (m_shownKind) {
+    case DisplayKind::WebPage:
+      printed = PrintTextDocument(printer, *m_htmlDisplay->browser()->document());
+      break;
+    case DisplayKind::Pdf:
+      printed = PrintPdfPages(printer, *m_pdf->document());
+      break;
+    case DisplayKind::Picture:
+      printed = PrintPicture(printer, m_image->imageView()->image());
+      break;
+    default:
+      printed =
+          PrintLines(printer, static_cast<RichEdit*>(m_richPanel->richEdit())->displayedLines());
+      break;
+    }
+  }
   if (!printed)
     m_context.prompter.error(printed.error());
   return printed;
 }
 
 void ViewerWindow::printDocument() {
+  // Said before the print dialog, so that nobody chooses a printer for
+  // nothing.
+  if (Result can = printable(); !can) {
+    m_context.prompter.message(can.error());
+    return;
+  }
   QPrintDialog dialog(&m_printer, this);
   if (dialog.exec() != QDialog::Accepted)
     return;
@@ -410,6 +495,11 @@ Result ViewerWindow::saveSettings() {
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* event) {
+  // A pasted note not yet filed is never thrown away without a word.
+  if (!mayDropPastedNote(true)) {
+    event->ignore();
+    return;
+  }
   // A list that cannot be written is said once, and the window closes all
   // the same: keeping it open would only repeat the error at every Escape.
   // The lists stay in memory and are written at the next close.

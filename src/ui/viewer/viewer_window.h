@@ -61,6 +61,19 @@ public:
   // Shows the window non-modally, or brings it to the front.
   void showViewer();
 
+  // A new document is coming in (drop, hand-over, paste): whatever was set
+  // for the former one is emptied (documentArriving).
+  void beginDocument();
+  // The current document is pasted text, not filed, with something in it,
+  // and on screen: closing or replacing it would lose it.
+  bool holdsUnfiledPaste() const;
+  // Asks before an unfiled pasted note is closed or replaced; keeping it is
+  // the default. True when it may go; `closing` puts its text back on the
+  // clipboard, so that it can still be pasted.
+  bool mayDropPastedNote(bool closing);
+  // The kind of document shown, Unknown before the first.
+  DisplayKind shownKind() const { return m_shownKind; }
+
   // What the caption panel and the status bar show.
   QString documentCaption() const;
   QString statusPanel(int index) const;
@@ -95,9 +108,13 @@ public:
   const QStringList& subFolders() const { return m_subFolders; }
   bool subFolderFlag() const { return m_subFolderFlag; }
 
-  // Prints the rich edit's displayed lines on the given printer (printDocument
-  // after its dialog); errors go to the error box and are returned.
+  // Prints what is shown on the given printer (printDocument after its
+  // dialog): the text's displayed lines, the web page or mail, every page of
+  // the PDF, the picture. A clip, or nothing shown, cannot be printed: the
+  // result says so. Errors go to the error box and are returned.
   Result printTo(QPrinter& printer);
+  // Whether what is shown can be printed; the failure says why not.
+  Result printable() const;
   QPrinter& printer() { return m_printer; }
 
   Result saveSettings();
@@ -123,6 +140,8 @@ signals:
   void escapeTyped();
   // The window was shown (the identity fields are emptied then).
   void shown();
+  // A new document is coming in: its identity, folders and prefix start empty.
+  void documentArriving();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -152,6 +171,8 @@ private:
   Result loadRich(const QString& path);
 
   AppContext& m_context;
+  DisplayKind m_shownKind = DisplayKind::Unknown;
+  bool m_askingAboutPaste = false;
   QFrame* m_leftColumnFrame = nullptr;
   QVBoxLayout* m_leftColumnLayout = nullptr;
   QPushButton* m_cancel = nullptr;

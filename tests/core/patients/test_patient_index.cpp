@@ -72,13 +72,17 @@ void TestPatientIndex::sequenceOverTwoDays() {
                         "TYPE_DERNIER=ECHO", "LISTE_PREFIXES=", "14/12/2024=N1.PDF"}));
 
   // Same day, typed beginning only, blank date, no prefix: the day's entry is
-  // replaced, the birth date and creation time stay.
+  // replaced, the birth date and creation time stay, and the identity is still
+  // the folder's.
   clock.set(QDateTime(QDate(2024, 12, 14), QTime(17, 30, 0)));
   state.document.prefix.clear();
   state.document.newName = "N2.PDF";
   out = SavePatientIndex(state, {"DUP", "", "  /  /    "}, clock);
   QVERIFY2(out.status.ok(), qPrintable(out.status.error()));
-  // Next day: a new day key after the first.
+  QCOMPARE(indexLines(folder).mid(0, 4),
+           (QStringList{"[IDENTITE]", "NOM=DUPONT", "PRENOM=MARIE", "DATE_NAISS=01/02/1985"}));
+  // Next day: a new day key after the first. Another date typed does not
+  // rewrite the folder's patient: the index keeps the date its name carries.
   clock.set(QDateTime(QDate(2024, 12, 15), QTime(8, 0, 9)));
   state.document.prefix = "BILAN";
   state.document.newName = "N3.PDF";
@@ -86,7 +90,7 @@ void TestPatientIndex::sequenceOverTwoDays() {
   QVERIFY2(out.status.ok(), qPrintable(out.status.error()));
   QCOMPARE(
       indexLines(folder),
-      (QStringList{"[IDENTITE]", "NOM=DUPONT", "PRENOM=MARIE", "DATE_NAISS=02/02/1985", "[FICHIER]",
+      (QStringList{"[IDENTITE]", "NOM=DUPONT", "PRENOM=MARIE", "DATE_NAISS=01/02/1985", "[FICHIER]",
                    "DATE_CREATION=14/12/2024 09:05:03", "DATE_MODIF=15/12/2024 08:00:09",
                    "CHEMIN=" + folder, "[DOCUMENTS]", "TYPE_DERNIER=BILAN",
                    "LISTE_PREFIXES=", "14/12/2024=N2.PDF", "15/12/2024=N3.PDF"}));

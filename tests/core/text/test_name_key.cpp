@@ -72,6 +72,40 @@ private slots:
     QFETCH(bool, same);
     QCOMPARE(NameKey(a) == NameKey(b), same);
   }
+
+  // Names that differ only by a particle meet through the variants, both ways;
+  // other names do not.
+  void particleVariants_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("variant");
+    QTest::newRow("particle dropped") << "LE GALL ANNE 14-07-1979"
+                                      << "GALL ANNE 14-07-1979" << true;
+    QTest::newRow("particle added") << "GALL ANNE 14-07-1979"
+                                    << "LE GALL ANNE 14-07-1979" << true;
+    QTest::newRow("other particle") << "DE LA TOUR ZOE"
+                                    << "LA TOUR ZOE" << true;
+    QTest::newRow("two-word particle added") << "TOUR ZOE"
+                                             << "de la Tour Zoe" << true;
+    QTest::newRow("van der") << "BERG EVA"
+                             << "VAN DER BERG EVA" << true;
+    QTest::newRow("apostrophe particle") << "D'ARC JEANNE"
+                                         << "ARC JEANNE" << true;
+    QTest::newRow("other date") << "LE GALL ANNE 14-07-1979"
+                                << "GALL ANNE 14-07-1980" << false;
+    QTest::newRow("other first name") << "LE GALL ANNE"
+                                      << "GALL ANNA" << false;
+    QTest::newRow("the same spelling is not a variant") << "LE GALL ANNE"
+                                                        << "Le-Gall Anne" << false;
+    QTest::newRow("a particle is never the whole name") << "LE"
+                                                        << "DE" << false;
+  }
+  void particleVariants() {
+    QFETCH(QString, name);
+    QFETCH(QString, other);
+    QFETCH(bool, variant);
+    QCOMPARE(ParticleVariantKeys(name).contains(NameKey(other)), variant);
+  }
 };
 
 QUORVANE_GUILESS_TEST_MAIN(TestNameKey)

@@ -26,12 +26,21 @@ private slots:
         << "";
     QTest::newRow("particle surname") << "LE GALL ANNE" << QStringList{"ANNE"} << "LE GALL"
                                       << "ANNE";
-    QTest::newRow("single letter entry first removes every A, any case")
-        << "DUPONT MARIE" << QStringList{"A", "MARIE"} << "DUPONT MRIE"
-        << "A";
-    QTest::newRow("lower-case letter removed as well")
-        << "Dupont Marie" << QStringList{"A"} << "Dupont Mrie"
-        << "A";
+    // A one-letter entry would cut that letter out of every later surname.
+    QTest::newRow("single letter entry never cuts a surname")
+        << "DUPONT MARIE" << QStringList{"A", "MARIE"} << "DUPONT"
+        << "MARIE";
+    QTest::newRow("single letter M leaves GRIMAUD whole")
+        << "GRIMAUD" << QStringList{"M"} << "GRIMAUD"
+        << "";
+    QTest::newRow("single letter m leaves KERMARREC whole")
+        << "KERMARREC" << QStringList{"m"} << "KERMARREC"
+        << "";
+    QTest::newRow("a letter and a full stop is one letter")
+        << "DUPONT J." << QStringList{"J."} << "DUPONT J"
+        << "";
+    QTest::newRow("two letters do cut") << "DUPONT JO" << QStringList{"JO"} << "DUPONT"
+                                        << "JO";
     QTest::newRow("first occurrence early: passed over even when repeated")
         << "ANNE DUPONT ANNE" << QStringList{"ANNE"} << "ANNE DUPONT ANNE"
         << "";
@@ -111,6 +120,63 @@ private slots:
     const NormalisedName n = NormaliseName(input, firstNames);
     QCOMPARE(n.text, expected);
     QCOMPARE(n.firstName, found);
+  }
+
+  void storableFirstName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("storable");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("initial") << "M" << false;
+    QTest::newRow("lower-case initial") << "m" << false;
+    QTest::newRow("initial with a full stop") << "J." << false;
+    QTest::newRow("initial with blanks") << " A " << false;
+    QTest::newRow("two letters") << "JO" << true;
+    QTest::newRow("accented") << "\u00C9VA" << true;
+    QTest::newRow("compound") << "ANNE-SOPHIE" << true;
+  }
+  void storableFirstName() {
+    QFETCH(QString, name);
+    QFETCH(bool, storable);
+    QCOMPARE(IsStorableFirstName(name), storable);
+  }
+
+  // The one form a name takes in a folder's name, whatever way it came.
+  void patientNamePart_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("firstNames");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("typed in lower case") << "dupont" << QStringList{} << "DUPONT"
+                                         << "";
+    QTest::newRow("double blank") << "LE  GALL" << QStringList{} << "LE GALL"
+                                  << "";
+    QTest::newRow("tab and blanks at the ends")
+        << "\t van  der berg " << QStringList{} << "VAN DER BERG"
+        << "";
+    QTest::newRow("captured with its accents")
+        << "Martin-Dupont \u00E9lodie" << QStringList{} << "MARTIN-DUPONT ELODIE"
+        << "";
+    QTest::newRow("title from the clipboard") << "Mme Lef\u00E8vre" << QStringList{} << "LEFEVRE"
+                                              << "";
+    QTest::newRow("first name split with a list")
+        << "Mme Dupont Marie" << QStringList{"MARIE"} << "DUPONT"
+        << "MARIE";
+    QTest::newRow("without a list nothing is split")
+        << "Dupont Marie" << QStringList{} << "DUPONT MARIE"
+        << "";
+    QTest::newRow("hyphen stays") << "anne-sophie" << QStringList{} << "ANNE-SOPHIE"
+                                  << "";
+  }
+  void patientNamePart() {
+    QFETCH(QString, input);
+    QFETCH(QStringList, firstNames);
+    QFETCH(QString, expected);
+    QFETCH(QString, found);
+    const NormalisedName n = PatientNamePart(input, firstNames);
+    QCOMPARE(n.text, expected);
+    QCOMPARE(n.firstName, found);
+    // Applied again to its own result it changes nothing.
+    QCOMPARE(PatientNamePart(n.text).text, expected);
   }
 
   void upperCaseOnlyAZ() {

@@ -92,6 +92,7 @@ private slots:
   void pasteOfEmptyText_data();
   void pasteOfEmptyText();
   void doubleClickPastes();
+  void pastedNoteIsNeverDroppedSilently();
   void closeHidesToTheTray();
   void closeWithoutTrayMinimises();
   void failedSaveStillHidesTheWindow();
@@ -386,12 +387,57 @@ void TestDropWindow::pasteOfEmptyText() {
            QString::fromUtf8("Utilisez CTRL+C pour placer du texte dans le presse papier\r"
                              "Ou déposez un document sur Quorvane"));
   QCOMPARE(f->prompter.balloons[0].seconds, 10);
-  QCOMPARE(f->state.document.source, DocumentSource::PastedText);
-  QCOMPARE(f->state.document.newName, QStringLiteral("2011-02-01_09-03-04.RTF"));
+  // An empty clipboard replaces nothing: the former document stays current.
+  QCOMPARE(f->state.document.source, DocumentSource::DroppedFile);
+  QCOMPARE(f->state.document.newName, QString());
   QCOMPARE(f->state.document.name, QStringLiteral("LETTRE"));
   QCOMPARE(f->state.document.extension, QStringLiteral(".PDF"));
   QVERIFY(f->displays.isEmpty());
   QVERIFY(!f->context.viewer->isVisible());
+}
+
+// A pasted note not yet filed: Escape, an empty paste and a drop each keep
+// it unless the user says otherwise; closing gives it back to the clipboard.
+void TestDropWindow::pastedNoteIsNeverDroppedSilently() {
+  ViewerWindow* viewer = f->context.viewer;
+  QGuiApplication::clipboard()->setText(QStringLiteral("Note du Dr Martin"));
+  f->form().pasteClipboard();
+  QVERIFY(viewer->isVisible());
+  QGuiApplication::clipboard()->clear(); // as the identity capture leaves it
+
+  f->prompter.askAnswers.enqueue(QStringLiteral("default"));
+  QTest::keyClick(viewer, Qt::Key_Escape);
+  QCOMPARE(f->prompter.questions.size(), 1);
+  QCOMPARE(f->prompter.questionAnswers[0].value(0), QStringLiteral("Garder le texte collé"));
+  QVERIFY(viewer->isVisible());
+  QCOMPARE(viewer->richEdit()->toPlainText(), QStringLiteral("Note du Dr Martin"));
+
+  f->form().pasteClipboard(); // the clipboard is empty: nothing is replaced
+  QCOMPARE(viewer->richEdit()->toPlainText(), QStringLiteral("Note du Dr Martin"));
+  QCOMPARE(f->prompter.questions.size(), 1);
+
+  f->prompter.askAnswers.enqueue(QStringLiteral("Garder le texte collé"));
+  const QString dropped = writeFile(dir, QStringLiteral("lettre.pdf"));
+  f->form().takeDroppedFiles({dropped});
+  QCOMPARE(f->prompter.questions.size(), 2);
+  QCOMPARE(f->state.document.source, DocumentSource::PastedText);
+  QCOMPARE(viewer->richEdit()->toPlainText(), QStringLiteral("Note du Dr Martin"));
+  QVERIFY(QFile::exists(dropped));
+
+  f->prompter.askAnswers.enqueue(
+      QStringLiteral("Fermer (le texte est remis dans le presse-papiers)"));
+  viewer->close();
+  QVERIFY(!viewer->isVisible());
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Note du Dr Martin"));
+  QVERIFY2(f->prompter.unexpected.isEmpty(), qPrintable(f->prompter.unexpected.join('|')));
+
+  // Once filed, a note closes without a question.
+  f->form().pasteClipboard();
+  QVERIFY(viewer->isVisible());
+  f->state.document.filed = true;
+  viewer->close();
+  QVERIFY(!viewer->isVisible());
+  QCOMPARE(f->prompter.questions.size(), 3);
 }
 
 void TestDropWindow::doubleClickPastes() {
@@ -572,8 +618,10 @@ void TestDropWindow::keys() {
   } else if (effect == "windows") {
     QCOMPARE(f->platform.windows->closeCalls, 1);
   } else if (effect == "paste") {
-    QCOMPARE(f->state.document.source, DocumentSource::PastedText);
+    // The clipboard is empty: the balloon says so and nothing is replaced.
     QCOMPARE(f->prompter.balloons.size(), 1);
+    QCOMPARE(f->prompter.balloons[0].title, kEmptyClipboardTitle);
+    QCOMPARE(f->state.document.source, DocumentSource::DroppedFile);
   } else if (effect == "write") {
     QCOMPARE(f->platform.shell->wordProcessorStarts, 1);
   }

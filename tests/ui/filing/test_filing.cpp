@@ -15,6 +15,7 @@ class TestFiling : public QObject {
     f.surnameBox()->setEditText(QString());
     QTest::keyClicks(f.surnameBox()->lineEdit(), name.left(3));
     QVERIFY(!f.folders()->currentFolderName().isEmpty());
+    f.folders()->pointCurrent(); // as a click on it does
   }
   static void paste(RoadFixture& f) {
     f.state.document.source = DocumentSource::PastedText;

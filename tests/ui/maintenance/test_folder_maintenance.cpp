@@ -1,4 +1,5 @@
 #include "core/clock/clock.h"
+#include "core/patients/folder_name_index.h"
 #include "core/patients/merge_plan.h"
 #include "core/text/text_rules.h"
 #include "platform/shell/trash_linux.h"
@@ -93,6 +94,11 @@ class TestFolderMaintenance : public QObject {
       m_list->setCurrentRow(0);
   }
 
+  // The patient folders the searches see.
+  QStringList indexed() {
+    return m_context->patientFolders().search(m_data, QStringLiteral("*")).names();
+  }
+
   QPoint centreOf(int row) const { return m_list->visualItemRect(m_list->item(row)).center(); }
   QPoint belowLast() const {
     return m_list->visualItemRect(m_list->item(m_list->count() - 1)).bottomLeft() + QPoint(10, 20);
@@ -166,6 +172,10 @@ private slots:
     m_shell = shell.get();
     m_platform.shell = std::move(shell);
     m_context.reset(new AppContext{m_state, m_prompter, m_clock, m_platform});
+    // The folder index learns of our own changes only, so that what it
+    // shows after a removal comes from the removal itself.
+    m_context->patientFolderIndex = std::make_shared<FolderNameIndex>(
+        std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
     m_list = std::make_unique<QListWidget>();
     m_list->setObjectName(QStringLiteral("ListBox1"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection); // as ListBox1
@@ -267,9 +277,11 @@ private slots:
     const QString name = QStringLiteral("DUPONT Hélène 01-02-1985");
     WriteFile(folder(name + QStringLiteral("/lettre.pdf")), "lettre");
     refill();
+    QCOMPARE(indexed(), QStringList{name});
     m_state.target.pointAt(m_data, name);
     m_prompter.confirmAnswers.enqueue(answer);
     m_menu->deletePointedFolder();
+    QCOMPARE(indexed().isEmpty(), answer);
     QCOMPARE(m_prompter.confirmations,
              QStringList{QStringLiteral("Supprimer le dossier => ") + folder(name) + " ?"});
     QCOMPARE(QFileInfo::exists(folder(name)), !answer);
@@ -394,6 +406,7 @@ private slots:
   // index and then B itself go to the trash.
   void fullMergeIntoTheEntryAbove() {
     makeMergeFixture();
+    QCOMPARE(indexed(), (QStringList{"A", "B", "C", "D", "E"}));
     const QDateTime old(QDate(2003, 4, 5), QTime(6, 7, 8));
     {
       QFile letter(folder(QStringLiteral("B/lettre.pdf")));
@@ -451,6 +464,7 @@ private slots:
 
     QCOMPARE(m_refreshes, 1);
     QCOMPARE(m_list->count(), 4);
+    QCOMPARE(indexed(), (QStringList{"A", "C", "D", "E"}));
     QVERIFY(!m_merge->isMerging());
   }
 

@@ -1,4 +1,5 @@
 #include "core/clock/clock.h"
+#include "core/patients/folder_name_index.h"
 #include "platform/shell/trash_linux.h"
 #include "recording_platform.h"
 #include "scripted_prompter.h"
@@ -10,6 +11,7 @@
 #include "ui/viewer/viewer_window.h"
 
 #include "test_main.h"
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -119,6 +121,48 @@ private slots:
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("DUPONT MARIE 01-02-1985"));
     QVERIFY(shellSeen->opens.isEmpty());
+    QVERIFY(prompter.unexpected.isEmpty());
+
+    viewer.reset();
+    context.prefixDialog = nullptr;
+  }
+
+  // "&Raffraichir" reads the data folder again: a folder another computer
+  // made shows though nothing told the program of it.
+  void refreshReadsTheFolderAgain() {
+    QTemporaryDir root;
+    AppState state;
+    state.folders.data = root.filePath(QStringLiteral("DATA"));
+    state.folders.conf = root.filePath(QStringLiteral("CONF"));
+    state.folders.settingsFile = root.filePath(QStringLiteral("user.ini"));
+    QDir().mkpath(state.folders.conf);
+    QDir().mkpath(state.folders.data + QStringLiteral("/DUPONT MARIE"));
+    ScriptedPrompter prompter;
+    ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
+    PlatformServices platform;
+    platform.shell = std::make_unique<RecordingShellServices>();
+    AppContext context{state, prompter, clock, platform};
+    context.patientFolderIndex = std::make_shared<FolderNameIndex>(
+        std::make_shared<FolderSource>(), FolderIndexOptions::OwnChangesOnly());
+    auto viewer = std::make_unique<ViewerWindow>(context);
+    context.viewer = viewer.get();
+    auto dialog = std::make_unique<PrefixDialog>(context);
+    context.prefixDialog = dialog.get();
+    InstallLeftColumn(*viewer, context);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    auto* nom = viewer->findChild<QComboBox*>(QStringLiteral("NOM"));
+    auto* list = viewer->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    auto* refresh = viewer->findChild<QAction*>(QStringLiteral("DossierPatient_Update"));
+    QVERIFY(nom && list && refresh);
+
+    nom->setFocus();
+    QTest::keyClicks(nom, QStringLiteral("DUP"));
+    QCOMPARE(list->count(), 1);
+    QVERIFY(QDir().mkpath(state.folders.data + QStringLiteral("/DUPRE ZOE")));
+    refresh->trigger();
+    QTRY_COMPARE(list->count(), 2);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("DUPRE ZOE"));
     QVERIFY(prompter.unexpected.isEmpty());
 
     viewer.reset();

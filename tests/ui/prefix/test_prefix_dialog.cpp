@@ -207,9 +207,11 @@ private slots:
     QVERIFY(openAfterCancel);
     QCOMPARE(stemAfterCancel, QString("SCAN-0001"));
     QCOMPARE(f.prompter.inputs.size(), 2);
-    QCOMPARE(f.prompter.inputs[0],
-             "Ranger la Fiche dans son Dossier ?|Ranger la Fiche dans son Dossier ?\r" +
-                 f.state.target.folder() + "|SCAN-0001_ECHO.PDF");
+    QCOMPARE(f.prompter.inputs[0], "Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
+                                   "Date de naissance : 01/02/1985\r"
+                                   "Nouveau dossier : il sera créé\r" +
+                                       f.state.target.folder() +
+                                       "\rRanger la Fiche dans son Dossier ?|SCAN-0001_ECHO.PDF");
     QVERIFY(f.state.document.filingConfirmed);
     QCOMPARE(f.state.document.newName, QString("SCAN-0001_ECHO.PDF"));
     QCOMPARE(f.windows->closeCalls, 1);

@@ -6,6 +6,7 @@
 
 #include "test_main.h"
 #include <QFileInfo>
+#include <QPdfDocument>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -188,6 +189,8 @@ private slots:
   void viewerPrintsItsDisplayedLines() {
     ViewerHarness h;
     ViewerWindow& viewer = h.make();
+    h.state.document.source = DocumentSource::PastedText;
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
     viewer.richEdit()->setPlainText(QStringLiteral("Compte rendu\n\nPatiente DUPONT & fille"));
     QPrinter printer;
     const QString pdf = m_dir.filePath(QStringLiteral("viewer.pdf"));
@@ -196,6 +199,88 @@ private slots:
     const QList<QStringList> pages = pdfPages(pdf);
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.first(), (QStringList{"Compte rendu", "", "Patiente DUPONT & fille"}));
+  }
+
+  // Whatever was shown before, the document shown is what is printed: every
+  // page of a PDF, the picture, the web page; a clip says it cannot be.
+  void viewerPrintsWhatItShows_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pdf") << "pdf";
+    QTest::newRow("picture") << "picture";
+    QTest::newRow("web page") << "web";
+    QTest::newRow("clip") << "video";
+  }
+  void viewerPrintsWhatItShows() {
+    QFETCH(QString, kind);
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    // Another patient's letter was shown first.
+    h.state.document.source = DocumentSource::PastedText;
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
+    viewer.richEdit()->setPlainText(QStringLiteral("Lettre pour Mme AUTREPATIENTE"));
+
+    DisplayKind display = DisplayKind::Unknown;
+    if (kind == QLatin1String("pdf")) {
+      writePdf(h.path(QStringLiteral("scan.pdf")), {{QStringLiteral("Page un")},
+                                                    {QStringLiteral("Page deux")},
+                                                    {QStringLiteral("Page trois")}});
+      h.setDocument(QStringLiteral("scan.pdf"));
+      display = DisplayKind::Pdf;
+    } else if (kind == QLatin1String("picture")) {
+      QVERIFY(stripes(400, 300).save(h.path(QStringLiteral("echo.png"))));
+      h.setDocument(QStringLiteral("echo.png"));
+      display = DisplayKind::Picture;
+    } else if (kind == QLatin1String("web")) {
+      writeFile(h.path(QStringLiteral("page.html")),
+                "<html><body><p>Resultats du laboratoire</p></body></html>");
+      h.setDocument(QStringLiteral("page.html"));
+      display = DisplayKind::WebPage;
+    } else {
+      writeFile(h.path(QStringLiteral("clip.avi")), mjpegAvi(64, 48, 3, 5));
+      h.setDocument(QStringLiteral("clip.avi"));
+      display = DisplayKind::Video;
+    }
+    const Result shown = viewer.showDocument(display);
+    QVERIFY2(shown.ok(), qPrintable(shown.error()));
+
+    QPrinter printer;
+    const QString out = m_dir.filePath(QStringLiteral("shown-%1.pdf").arg(kind));
+    toPdf(printer, out);
+    const Result printed = viewer.printTo(printer);
+    if (kind == QLatin1String("video")) {
+      QCOMPARE(printed.error(), QStringLiteral("Une vidéo ne peut pas être imprimée."));
+      QCOMPARE(h.prompter.errors, QStringList{printed.error()});
+      QVERIFY(!QFileInfo::exists(out));
+      // The menu command says so before any print dialog opens.
+      viewer.printDocument();
+      QCOMPARE(h.prompter.messages, QStringList{printed.error()});
+      return;
+    }
+    QVERIFY2(printed.ok(), qPrintable(printed.error()));
+    const QList<QStringList> text = pdfPages(out);
+    for (const QStringList& page : text)
+      QVERIFY(!page.join(' ').contains(QStringLiteral("AUTREPATIENTE")));
+    QPdfDocument result;
+    QCOMPARE(result.load(out), QPdfDocument::Error::None);
+    if (kind == QLatin1String("web")) {
+      QVERIFY(text.value(0).join(' ').contains(QStringLiteral("Resultats du laboratoire")));
+      return;
+    }
+    QCOMPARE(result.pageCount(), kind == QLatin1String("pdf") ? 3 : 1);
+    // The sheet carries the page's ink or the picture's colours.
+    const QImage sheet = result.render(0, QSize(210, 297));
+    int marked = 0;
+    int red = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+      for (int x = 0; x < sheet.width(); ++x) {
+        const QColor c = sheet.pixelColor(x, y);
+        marked += c.lightness() < 128 ? 1 : 0;
+        red += (c.red() > 200 && c.green() < 60 && c.blue() < 60) ? 1 : 0;
+      }
+    if (kind == QLatin1String("pdf"))
+      QVERIFY(marked > 0);
+    else
+      QVERIFY(red > 1000);
   }
 };
 
