@@ -126,16 +126,19 @@ private slots:
       const QRect rect(w->mapTo(h.viewer.get(), QPoint(0, 0)), w->size());
       return highlight->isVisible() && highlight->geometry().contains(rect);
     };
+    // The button that files into the folder pointed at is passed over while
+    // no folder is pointed at for this document.
+    const QStringList road{"PRENOM",           "DDN",     "btn_CreerRanger", "ListBox1",
+                           "Combo_Historique", "Button1", "btn_Cancel"};
     QStringList walked;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < road.size(); ++i) {
       QTest::keyClick(h.viewer->focusWidget(), Qt::Key_Tab);
       QWidget* now = focused();
       QVERIFY(now);
       walked << now->objectName();
       QVERIFY2(shownAround(now), qPrintable(now->objectName()));
     }
-    QCOMPARE(walked, (QStringList{"PRENOM", "DDN", "btn_CreerRanger", "ListBox1", "btn_ranger",
-                                  "Combo_Historique", "Button1", "btn_Cancel"}));
+    QCOMPARE(walked, road);
 
     // On round the window: the document is passed through, not typed into.
     bool throughDocument = false;

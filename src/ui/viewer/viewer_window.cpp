@@ -421,10 +421,10 @@ void ViewerWindow::pageSetup() {
 void ViewerWindow::fitScreenHeight() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect work = screen->availableGeometry();
-  QRect frame = frameGeometry();
-  const int extra = frame.height() - geometry().height();
-  move(frame.left(), work.top());
-  resize(width(), work.height() - extra);
+  // By the outer frame, as every placement of the window: the frame spans the
+  // work area's height, whether or not the decorations are known yet.
+  const QRect frame = m_placement->normalFrame();
+  m_placement->place(QRect(frame.left(), work.top(), frame.width(), work.height()));
 }
 
 void ViewerWindow::notifyAlreadyRunning() {

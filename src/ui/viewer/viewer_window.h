@@ -60,6 +60,8 @@ public:
 
   // Shows the window non-modally, or brings it to the front.
   void showViewer();
+  // Where the window is put and saved, by its outer frame.
+  FramePlacement& placement() const { return *m_placement; }
 
   // A new document is coming in (drop, hand-over, paste): whatever was set
   // for the former one is emptied (documentArriving).

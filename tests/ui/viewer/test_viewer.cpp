@@ -8,6 +8,7 @@
 #include "ui/viewer/displays/pdf_display.h"
 #include "ui/viewer/displays/pdf_text_view.h"
 #include "ui/web/safe_text_browser.h"
+#include "ui/widgets/frame_placement.h"
 
 #include "test_main.h"
 #include "test_paths.h"
@@ -760,13 +761,14 @@ private slots:
   void screenHeight() {
     ViewerHarness h;
     ViewerWindow& viewer = h.make();
-    viewer.setGeometry(100, 200, 700, 400);
+    viewer.placement().place(QRect(100, 200, 700, 400));
     viewer.show();
     viewer.findChild<QAction*>(QStringLiteral("AFF_ScreenHeight"))->trigger();
     const QRect work = viewer.screen()->availableGeometry();
-    QCOMPARE(viewer.frameGeometry().top(), work.top());
-    QCOMPARE(viewer.width(), 700);
-    QVERIFY(qAbs(viewer.frameGeometry().height() - work.height()) <= 2);
+    QTRY_COMPARE(viewer.frameGeometry().top(), work.top());
+    QTRY_COMPARE(viewer.frameGeometry().left(), 100);
+    QTRY_COMPARE(viewer.frameGeometry().width(), 700);
+    QTRY_VERIFY(qAbs(viewer.frameGeometry().height() - work.height()) <= 2);
   }
 };
 
