@@ -6,6 +6,7 @@
 #include "platform/instance/single_instance.h"
 #include "ui/drop/drop_window.h"
 #include "ui/filing/viewer_left_column.h"
+#include "ui/journal/filing_undo_commands.h"
 #include "ui/options/options_dialog.h"
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/prompter/prompter.h"
@@ -88,6 +89,10 @@ void StartSequence::createOtherWindows() {
     m_context.patientFolders().prime(m_state.folders.data);
   });
   InstallLeftColumn(*m_context.viewer, m_context);
+
+  // 5. A filing or an undo that a crash cut short is finished or rolled
+  //    back before any new document comes in.
+  m_context.dropWindow->undoCommands().recoverInterruptedFilings();
 }
 
 void StartSequence::acceptHandOvers(SingleInstance& instance) {

@@ -157,3 +157,26 @@ void DocumentIntake::pasteClipboard() {
   FinishPaste(state);
   viewer->setStatusPanels(state.folders.data, state.document.name, state.document.extension);
 }
+
+void DocumentIntake::reopenPastedNote(const QByteArray& rtf, const QDateTime& pastedAt) {
+  AppState& state = m_context.state;
+  ViewerWindow* viewer = m_context.viewer;
+  QTextEdit* edit = viewer ? viewer->richEdit() : nullptr;
+  if (!edit)
+    return;
+  BeginPaste(state, pastedAt);
+  // A note taken back is a document of its own: it starts clean.
+  beginDocument();
+  viewer->setWindowTitle(state.document.newName);
+  edit->clear();
+  ReadRtf(rtf, edit->document());
+  m_lastDisplay = DisplayKind::RichText;
+  const Result shown = m_runDisplay(DisplayKind::RichText);
+  if (!shown.ok()) {
+    m_context.prompter.error(shown.error());
+    return;
+  }
+  viewer->showViewer();
+  FinishPaste(state);
+  viewer->setStatusPanels(state.folders.data, state.document.name, state.document.extension);
+}

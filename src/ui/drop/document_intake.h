@@ -3,6 +3,8 @@
 #include "core/common/result.h"
 #include "core/intake/intake.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
@@ -28,6 +30,9 @@ public:
 
   void takeDroppedFiles(const QStringList& paths);
   void pasteClipboard();
+  // A pasted note taken back from its folder (an undo, or a filing a crash
+  // cut short) comes back as a paste of `pastedAt`, ready to file again.
+  void reopenPastedNote(const QByteArray& rtf, const QDateTime& pastedAt);
   // Classifies the current document, shows it and brings the viewer up.
   DisplayKind classifyAndShow();
 

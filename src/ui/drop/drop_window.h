@@ -6,6 +6,7 @@
 
 struct AppContext;
 class DocumentIntake;
+class FilingUndoCommands;
 class FramePlacement;
 class HeaderPanel;
 class QAction;
@@ -26,6 +27,8 @@ public:
 
   // Where dropped files and pastes go.
   DocumentIntake& intake() const { return *m_intake; }
+  // Undo of filings and the day's filings (Ctrl+Z, the menus).
+  FilingUndoCommands& undoCommands() const { return *m_undo; }
 
   QString statusText() const;
   QMenu* popupMenu() const { return m_popup; }
@@ -86,6 +89,7 @@ private:
   AppContext& m_context;
   TrayIcon& m_tray;
   DocumentIntake* m_intake = nullptr;
+  FilingUndoCommands* m_undo = nullptr;
   HeaderPanel* m_header = nullptr;
   QStatusBar* m_statusBar = nullptr;
   QLabel* m_statusPanel = nullptr;
