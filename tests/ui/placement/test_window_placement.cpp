@@ -55,7 +55,19 @@ private slots:
       QSKIP("openbox is not installed (scripts/install-deps.sh installs it)");
     m_wm.start(openbox, {QStringLiteral("--sm-disable")});
     QVERIFY(m_wm.waitForStarted());
-    QTest::qWait(800); // the manager takes the screen over
+    // The manager has taken the screen over once it frames a window mapped
+    // anew: a window mapped before then would be adopted where it stands,
+    // title bar off the screen, on a loaded machine.
+    QWidget probe;
+    probe.resize(120, 80);
+    bool managed = false;
+    for (int attempt = 0; attempt < 15 && !managed; ++attempt) {
+      probe.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&probe));
+      managed = QTest::qWaitFor([&] { return framed(probe); }, 1000);
+      probe.hide();
+    }
+    QVERIFY(managed);
     QVERIFY(m_root.isValid());
     QFile::remove(UserIniPath());
   }
