@@ -13,6 +13,7 @@ packages=(
   # runtime pieces the program calls or loads
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libreoffice-writer-nogui python3-uno fonts-dejavu-core xdg-utils tesseract-ocr-fra
+  qt6-translations-l10n dbus-daemon
   # tests: a real X server, a window manager, a tray, input injection, PDF text
   xvfb xauth openbox xdotool poppler-utils unrtf imagemagick
   desktop-file-utils appstream dpkg-dev

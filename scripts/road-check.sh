@@ -3,9 +3,9 @@
 #   road-check.sh QUORVANE_BINARY DOCUMENT.pdf [UNNAMED.pdf]
 # Starts the program with a temporary home (so a temporary root folder),
 # hands it the PDF as a file to file, types an identity into the viewer with
-# xdotool, presses Ctrl+Enter, accepts the prefix dialog and the confirmation
-# with Enter, then checks the patient folder, the filed document and the
-# index. Then two routes that must file nothing wrong:
+# xdotool, presses Ctrl+Enter (letting go of Ctrl first), accepts the prefix
+# dialog and the confirmation with Enter, then checks the patient folder, the
+# filed document and the index. Then three routes:
 #   - a second document after the filing, and bare Enter three times: nothing
 #     is filed into the first patient's folder;
 #   - a third document handed over while an identity is typed for the second:
@@ -13,7 +13,10 @@
 #     patient, and the identity typed for it afterwards is where it goes.
 #     UNNAMED.pdf (default: DOCUMENT.pdf) is that third document: one that
 #     names no patient, so that the fields stay empty (a letter naming its
-#     patient has the fields filled with that patient, proposed).
+#     patient has the fields filled with that patient, proposed);
+#   - the keyboard road into a found folder: a fourth document (UNNAMED.pdf
+#     again), the identity typed, Tab on to the found folders, Enter on the
+#     folder, a prefix, Enter, Enter.
 # Needs $DISPLAY (a private Xvfb under the test runner) and xdotool; starts
 # openbox for window focus when it is installed.
 set -u
@@ -50,11 +53,8 @@ trap cleanup EXIT
 quorvane_sealed_env "$work"
 mkdir -p "$work/inbox"
 export QT_QPA_PLATFORM=xcb
+# A first start: no settings and no root folder; the program makes them.
 root=$HOME/ROOT
-# The usual layout of a practice's root folder, in both spellings the
-# settings and the options dialog derive (a first start refuses to make
-# nested folders by itself).
-mkdir -p "$root/CONF/QUORVANE" "$root/DATA" "$root/AIDE" "$root/conf" "$root/data" "$root/help"
 
 quorvane_start_wm
 wm_pid=$WM_PID
@@ -68,6 +68,8 @@ focus() { x_focus "$1"; }
 
 viewer=$(wait_window '^PDF$') || fail "the viewer did not show the PDF"
 say "viewer $viewer"
+[ -d "$root/data" ] && [ -d "$root/conf" ] && [ -d "$root/help" ] ||
+  fail "the first start did not make the root's folders"
 focus "$viewer"
 # The identity, as the secretary types it: surname, Tab, first name, Tab, date.
 xdotool type --delay 40 'dupont'
@@ -76,8 +78,8 @@ xdotool type --delay 40 'marie'
 xdotool key Tab
 xdotool type --delay 40 '01021985'
 xdotool key Tab
-# Ctrl held down while Enter goes down and up, as the hands do it.
-xdotool keydown ctrl key Return keyup ctrl
+# Ctrl+Enter acts as the keys go down: Ctrl is let go before Enter here.
+xdotool keydown ctrl keydown Return keyup ctrl keyup Return
 
 dialog=$(wait_window 'Ajouter un Pr') || fail "the prefix dialog did not open"
 say "prefix dialog $dialog"
@@ -181,4 +183,37 @@ done
   fail "a folder was made for the identity typed for another document"
 [ -f "$work/inbox/Lettre_0002.pdf" ] || fail "the second document, never filed, left the inbox"
 say "route 2: the third document came with empty fields and went to its own patient"
+
+# The keyboard road into the folder found: the identity, then Tab past
+# "Créer + Ranger" onto the found folders, Enter on the one pointed at.
+cp "$unnamed" "$work/inbox/Scan_0004.pdf"
+"$bin" "$work/inbox/Scan_0004.pdf" >>"$work/quorvane.log" 2>&1
+viewer=$(wait_window '^PDF$') || fail "the viewer did not show the fourth PDF"
+focus "$viewer"
+xdotool type --delay 40 'dupont'
+xdotool key Tab
+xdotool type --delay 40 'marie'
+xdotool key Tab
+xdotool type --delay 40 '01021985'
+xdotool key Tab Tab
+sleep 0.3
+xdotool key Return
+dialog=$(wait_window 'Ajouter un Pr') || fail "Tab and Enter in the found folders did not open the prefix dialog"
+focus "$dialog"
+xdotool type --delay 40 'bio'
+xdotool key Return
+confirm=$(wait_window 'Ranger la Fiche dans son Dossier') || fail "the fourth confirmation did not open"
+focus "$confirm"
+xdotool key Return
+for _ in $(seq 1 100); do
+  grep -q '=SCAN-0004_BIO.PDF' "$folder/_INDEX.INI" 2>/dev/null && break
+  sleep 0.1
+done
+[ -f "$folder/SCAN-0004_BIO.PDF" ] || fail "the fourth document is not in $folder as SCAN-0004_BIO.PDF"
+[ -f "$folder/SCAN-0001_ECHO.PDF" ] || fail "the first document left $folder"
+[ ! -e "$work/inbox/Scan_0004.pdf" ] || fail "the fourth dropped file is still in the inbox"
+grep -q 'TYPE_DERNIER=BIO' "$folder/_INDEX.INI" || fail "the index does not record the fourth prefix"
+[ "$(find "$root" -mindepth 2 -maxdepth 2 -type d -name 'DUPONT MARIE*' | wc -l)" = 1 ] ||
+  fail "a second folder was made for the same patient"
+say "keyboard road: filed into the found folder $folder"
 exit 0

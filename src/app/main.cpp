@@ -1,11 +1,14 @@
 #include "app/command_line.h"
 #include "app/propose_command.h"
+#include "app/session_platform.h"
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
 #include "platform/instance/single_instance.h"
+#include "platform/locale/qt_translations.h"
 #include "platform/platform_services.h"
 #include "ui/drop/drop_window.h"
 #include "ui/prompter/gui_prompter.h"
+#include "ui/viewer/viewer_window.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -31,7 +34,14 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
+  // On a Wayland session, XWayland where there is one: the drop window stays
+  // on top there.
+  const SessionPlatform session = ChooseSessionPlatform(QProcessEnvironment::systemEnvironment());
+  if (!session.qtPlatform.isEmpty())
+    qputenv("QT_QPA_PLATFORM", session.qtPlatform);
+
   QApplication app(argc, argv);
+  InstallQtTranslations();
   QApplication::setApplicationName(QStringLiteral("Quorvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
   // Closing the drop window sends it to the tray; only the quit commands end.
@@ -56,6 +66,7 @@ int main(int argc, char* argv[]) {
   StartSequence start(prompter, clock, platform);
   prompter.setTray(&start.tray());
   start.createDropWindow();
+  start.sayOnce(QStringLiteral("AVIS_SESSION"), session.notice);
 
   DropWindow* drop = start.context().dropWindow;
   prompter.setParentWindow(drop);
@@ -64,12 +75,13 @@ int main(int argc, char* argv[]) {
   const bool benchmark = qEnvironmentVariableIsSet("QUORVANE_EXIT_AFTER_FIRST_PAINT");
   QObject::connect(
       drop, &DropWindow::firstPainted, &app,
-      [&start, &instance, drop, files, benchmark] {
+      [&start, &instance, &prompter, drop, files, benchmark] {
         if (benchmark) {
           QCoreApplication::exit(0);
           return;
         }
         start.createOtherWindows();
+        prompter.setWorkingWindow(start.context().viewer);
         start.acceptHandOvers(instance);
         if (!files.isEmpty())
           drop->takeDroppedFiles(files);

@@ -2,6 +2,7 @@
 
 #include "core/config/folder_layout.h"
 #include "core/patients/folder_name_index.h"
+#include "core/settings/settings_file.h"
 #include "platform/instance/single_instance.h"
 #include "ui/drop/drop_window.h"
 #include "ui/filing/pending_index_retry.h"
@@ -41,6 +42,30 @@ void StartSequence::createDropWindow() {
     m_context.prompter.error(loaded.error());
   m_tray->setText(QStringLiteral("+"));
   m_context.dropWindow->show();
+  if (loaded.ok() && m_state.folders.firstStart)
+    welcomeNewInstallation();
+}
+
+void StartSequence::welcomeNewInstallation() {
+  // The folders were just made from the defaults: keep them, so the next
+  // start finds its settings, and say once where the documents will go.
+  if (const Result saved = m_context.dropWindow->saveConfiguration(); !saved.ok()) {
+    m_context.prompter.error(saved.error());
+    return;
+  }
+  m_context.prompter.balloon(
+      QStringLiteral("Bienvenue dans Quorvane"),
+      QStringLiteral("Les dossiers des patientes seront rangés dans %1\r"
+                     "Ctrl+L dans la fenêtre jaune pour choisir un autre dossier.")
+          .arg(m_state.folders.data));
+}
+
+void StartSequence::sayOnce(const QString& key, const QString& notice) {
+  const QString& ini = m_state.folders.settingsFile;
+  if (notice.isEmpty() || ini.isEmpty() || IniReadBool(QStringLiteral("OPTIONS"), key, false, ini))
+    return;
+  m_context.prompter.balloon(QStringLiteral("Quorvane"), notice);
+  (void)IniWriteBool(QStringLiteral("OPTIONS"), key, true, ini);
 }
 
 void StartSequence::createOtherWindows() {

@@ -35,6 +35,10 @@ public:
   void createDropWindow();
   void createOtherWindows();
 
+  // A notice about this desktop, shown once per user (the settings file
+  // remembers it under [OPTIONS] `key`) as a balloon; nothing when empty.
+  void sayOnce(const QString& key, const QString& notice);
+
   // A later start's files come in as a drop; the window comes forward.
   void acceptHandOvers(SingleInstance& instance);
 
@@ -43,6 +47,10 @@ public:
   TrayIcon& tray() { return *m_tray; }
 
 private:
+  // A first start: the settings are written at once and the user is told
+  // where the data folder is.
+  void welcomeNewInstallation();
+
   AppState m_state;
   AppContext m_context;
   std::unique_ptr<TrayIcon> m_tray;

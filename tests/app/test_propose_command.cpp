@@ -152,7 +152,7 @@ private slots:
     bare.insert(QStringLiteral("HOME"), home.path());
     const Run missing = propose({m_known}, bare);
     QCOMPARE(missing.exitCode, 3);
-    QVERIFY2(missing.err.contains(home.path() + QStringLiteral("/ROOT/DATA")),
+    QVERIFY2(missing.err.contains(home.path() + QStringLiteral("/ROOT/data")),
              qPrintable(missing.err));
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }

@@ -24,6 +24,7 @@ private slots:
   void firstStartWithoutAnyFolder();
   void secondStartHandsItsFileOver();
   void secondStartWithNothingSaysSo();
+  void sessionNoticeIsSaidOnce();
 };
 
 void TestStartSequence::firstStartWithoutAnyFolder() {
@@ -37,20 +38,26 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
     start.run();
     AppState& state = start.state();
 
-    // The load made ROOT and DATA, then stopped at CONF/QUORVANE, whose
-    // parent does not exist; the error was shown and the start went on.
-    QCOMPARE(prompter.errors.size(), 1);
-    QVERIFY(QFileInfo(root + "/DATA").isDir());
-    QVERIFY(!QFileInfo::exists(root + "/AIDE"));
+    // A new installation starts without an error: the root and its three
+    // folders are made, the settings are written at once, and the balloon
+    // says where the documents will go.
+    QVERIFY2(prompter.errors.isEmpty(), qPrintable(prompter.errors.join('\n')));
     QCOMPARE(state.folders.settingsFile, UserIniPath());
-    // The options dialog's creation derived the folders in force.
     QCOMPARE(state.folders.root, root);
     QCOMPARE(state.folders.data, root + "/data");
     QCOMPARE(state.folders.conf, root + "/conf");
     QCOMPARE(state.folders.help, root + "/help");
-    // Those are made at once, so the first day's lists can be saved.
     for (const char* folder : {"/data", "/conf", "/help"})
       QVERIFY(QFileInfo(root + folder).isDir());
+    // No second tree beside the one in force.
+    QCOMPARE(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"conf", "data", "help"}));
+    QCOMPARE(IniReadString("DOSSIERS", "DATA", QString(), state.folders.settingsFile),
+             root + "/data");
+    QCOMPARE(prompter.balloons.size(), 1);
+    QCOMPARE(prompter.balloons[0].title, QStringLiteral("Bienvenue dans Quorvane"));
+    QVERIFY2(prompter.balloons[0].text.contains(root + "/data"),
+             qPrintable(prompter.balloons[0].text));
     AppContext& context = start.context();
     QVERIFY(context.dropWindow && context.viewer && context.options);
     QVERIFY(context.dropWindow->isVisible());
@@ -58,18 +65,16 @@ void TestStartSequence::firstStartWithoutAnyFolder() {
     QVERIFY(!context.options->isVisible());
     QCOMPARE(context.options->rowValue(2), root + "/data");
     QCOMPARE(start.tray().text(), QStringLiteral("+"));
-
-    // Closing saves what is in force; the next start creates it all.
     context.dropWindow->close();
     QVERIFY(!context.dropWindow->isVisible());
-    QCOMPARE(IniReadString("DOSSIERS", "CONF", QString(), state.folders.settingsFile),
-             root + "/conf");
   }
+  // The next start is an ordinary one: no error, no welcome.
   ScriptedPrompter prompter;
   RecordingPlatform platform = MakeRecordingPlatform();
   StartSequence again(prompter, clock, platform.services, TrayIcon::Availability::Available);
   again.run();
   QVERIFY2(prompter.errors.isEmpty(), qPrintable(prompter.errors.join('\n')));
+  QVERIFY(prompter.balloons.isEmpty());
   for (const char* folder : {"/data", "/conf", "/help"})
     QVERIFY(QFileInfo(root + folder).isDir());
 }
@@ -130,6 +135,21 @@ void TestStartSequence::secondStartWithNothingSaysSo() {
   QCOMPARE(prompter.balloons[0].text, QStringLiteral("Quorvane Déjà lancé"));
   QVERIFY(start.context().dropWindow->isVisible());
   QVERIFY(start.state().document.path.isEmpty());
+}
+
+// What the desktop session cannot do is said once per user, not at each start.
+void TestStartSequence::sessionNoticeIsSaidOnce() {
+  ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));
+  for (int start = 0; start < 2; ++start) {
+    ScriptedPrompter prompter;
+    RecordingPlatform platform = MakeRecordingPlatform();
+    StartSequence sequence(prompter, clock, platform.services, TrayIcon::Availability::Available);
+    sequence.createDropWindow();
+    prompter.balloons.clear(); // a first start's welcome
+    sequence.sayOnce(QStringLiteral("AVIS_SESSION"), QStringLiteral("Sous Wayland, ..."));
+    sequence.sayOnce(QStringLiteral("AVIS_VIDE"), QString());
+    QCOMPARE(prompter.balloons.size(), start == 0 ? 1 : 0);
+  }
 }
 
 QUORVANE_TEST_MAIN(TestStartSequence)

@@ -60,7 +60,7 @@ private slots:
     QCOMPARE(f.prompter.inputs,
              QStringList{"Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
                          "Date de naissance : 01/02/1985\rNouveau dossier : il sera créé\r" +
-                         folder + "|SCAN-0001_ECHO.PDF"});
+                         folder + "\rRanger la Fiche dans son Dossier ?|SCAN-0001_ECHO.PDF"});
     QVERIFY(!QFile::exists(source));
     QCOMPARE(QFileInfo(folder + "/SCAN-0001_ECHO.PDF").size(), 5000);
     QCOMPARE(
@@ -100,9 +100,10 @@ private slots:
     QTest::keyClick(f.list(), Qt::Key_Return);
     QVERIFY(!f.dialogNeverShown);
     QCOMPARE(f.prompter.messages, QStringList{});
-    QCOMPARE(f.prompter.inputs, QStringList{"Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
-                                            "Date de naissance : 01/02/1985\rDossier existant\r" +
-                                            folder + "|TEMP0003.PDF"});
+    QCOMPARE(f.prompter.inputs,
+             QStringList{"Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
+                         "Date de naissance : 01/02/1985\rDossier existant\r" +
+                         folder + "\rRanger la Fiche dans son Dossier ?|TEMP0003.PDF"});
 
     QVERIFY(!QFile::exists(source));
     QCOMPARE(QFileInfo(folder + "/0003.PDF").size(), 1234); // TEMP removed on this way

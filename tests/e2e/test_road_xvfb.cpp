@@ -9,9 +9,10 @@
 #include <QTest>
 
 // The real program on its own X server, driven by scripts/road-check.sh with
-// xdotool: a PDF handed over, the identity typed, Ctrl+Enter, Enter, Enter;
-// then a second document and bare Enter (nothing filed), and a third handed
-// over while an identity is typed (it comes with empty fields).
+// xdotool: a first start, a PDF handed over, the identity typed, Ctrl+Enter,
+// Enter, Enter; then a second document and bare Enter (nothing filed), a
+// third handed over while an identity is typed (it comes with empty fields),
+// and a fourth filed into the found folder with Tab and Enter only.
 class TestRoadXvfb : public QObject {
   Q_OBJECT
 private slots:
@@ -37,13 +38,15 @@ private slots:
     check.setProcessChannelMode(QProcess::MergedChannels);
     check.start("bash", {QUORVANE_SOURCE_DIR "/scripts/road-check.sh",
                          QUORVANE_BINARY_DIR "/quorvane", pdf, unnamed});
-    QVERIFY(check.waitForFinished(200000));
+    QVERIFY(check.waitForFinished(260000));
     const QByteArray output = check.readAll();
     QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
              output.constData());
     QVERIFY2(output.contains("road-check: filed into"), output.constData());
     QVERIFY2(output.contains("road-check: route 1:"), output.constData());
     QVERIFY2(output.contains("road-check: route 2:"), output.constData());
+    QVERIFY2(output.contains("road-check: keyboard road: filed into the found folder"),
+             output.constData());
   }
 };
 

@@ -18,14 +18,6 @@ namespace {
 
 const QString kFolders = QStringLiteral("DOSSIERS");
 
-// One level only: a missing parent is an error the user must see, not a
-// tree quietly made somewhere unexpected.
-bool ensureFolder(const QString& path) {
-  if (QFileInfo(path).isDir())
-    return true;
-  return !path.isEmpty() && QDir().mkdir(path);
-}
-
 // Text a settings file may hold: no control character but tabs, line ends
 // and the end-of-file mark old DOS editors put last. Random bytes, or UTF-16
 // saved without its mark, are full of them.
@@ -76,6 +68,7 @@ Result LoadConfiguration(AppState& state, const ConfigWindowHooks& window) {
   RemoveOwnLeftovers(QFileInfo(ini).absolutePath(), LeftoverCutoff(),
                      {QFileInfo(ini).fileName(), QFileInfo(DefaultIniPath()).fileName()});
 
+  state.folders.firstStart = !QFileInfo::exists(ini);
   // The folders in force stay as they are when the file cannot be trusted:
   // defaults in their place would quietly file into a new, empty data folder.
   const IniFileText read = IniReadFile(ini);
@@ -106,23 +99,10 @@ Result LoadConfiguration(AppState& state, const ConfigWindowHooks& window) {
   if (window.refreshAutorunMark)
     window.refreshAutorunMark();
 
-  const struct {
-    const QString& path;
-    const char* message;
-  } folders[] = {
-      {state.folders.root, "Impossible de créer le dossier ROOT"},
-      {state.folders.data, "Impossible de créer le dossier DOS_DATA"},
-      {state.folders.conf, "Impossible de créer le dossier CONF"},
-      {state.folders.help, "Impossible de créer le dossier AIDE"},
-  };
-  for (const auto& folder : folders) {
-    if (!ensureFolder(folder.path)) {
-      RecordDataFolderIdentity(state.folders);
-      return Result::failure(QString::fromUtf8(folder.message));
-    }
-  }
+  const Result made = MakeFolderLayout(
+      {state.folders.root, state.folders.data, state.folders.conf, state.folders.help});
   RecordDataFolderIdentity(state.folders);
-  return Result::success();
+  return made;
 }
 
 Result SaveConfiguration(const AppState& state, const ConfigWindowHooks& window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/result.h"
 #include "core/state/app_state.h"
 
 #include <QString>
@@ -15,8 +16,8 @@ struct RootFolders {
 // The root a first start uses: $HOME/ROOT.
 QString DefaultRootFolder();
 
-// The folders the configuration load falls back to for a root:
-// DATA, CONF/QUORVANE and AIDE below it.
+// The folders the configuration load falls back to for a root: the same
+// data, conf and help below it that the options dialog derives.
 RootFolders DefaultRootFolders(const QString& root);
 
 // The folders the options dialog derives from a root as typed: data, conf and
@@ -33,3 +34,25 @@ void ApplyRootFolders(AppState& state, const RootFolders& folders);
 // first day with folders that only the next start would make, and its first
 // list save fails. What cannot be made is left for its first use to report.
 void CreateMissingFolders(const AppState& state);
+
+// Makes a folder whose parent exists; true when it is there afterwards. One
+// level only: a missing parent (a network share not mounted) is an error the
+// user must see, not a tree quietly made somewhere unexpected.
+bool MakeFolderOneLevel(const QString& path);
+
+// "<heading> : <path>", why the folder could not be made, and where to choose
+// another one.
+QString FolderCreationError(const char* heading, const QString& path);
+
+// Makes the root (one level below an existing folder) and its data, list and
+// help folders when missing; stops at the first that cannot be made.
+Result MakeFolderLayout(const RootFolders& layout);
+
+// What a folder offered as the data folder holds.
+enum class DataFolderContents {
+  Missing,         // nothing there (or not a folder)
+  NoPatientFolder, // a folder without any patient folder in it
+  PatientFolders,  // at least one patient folder
+};
+// Shared folders, whose names begin with '@', are not patient folders.
+DataFolderContents InspectDataFolder(const QString& data);

@@ -99,6 +99,55 @@ void syncFolder(const QString& folder) {
     fsync(dir.get());
 }
 
+// The process's umask, read without changing it (the kernel reports it since
+// Linux 4.7); where it cannot be read, set and put back at once.
+mode_t currentUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("Umask:")) {
+        bool ok = false;
+        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok)
+          return mode_t(mask & 0777);
+      }
+    }
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+// The group a file made in `folder` gets: the folder's own when it passes its
+// group on (set-group-ID), else the user's.
+gid_t groupForNewFileIn(const QString& folder) {
+  struct stat st;
+  if (stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_ISGID))
+    return st.st_gid;
+  return getegid();
+}
+
+// A filed document ends with the permissions a copy into the folder would
+// have: the source's read and write bits less the user's umask, and the group
+// a new file there gets, so the other desks of a shared data folder read it
+// as they read everything else. A group the user may not give is left as is.
+void adoptCopyPermissions(int fd, const QString& path, mode_t sourceMode) {
+  const mode_t mode = sourceMode & 0777 & ~currentUmask();
+  const gid_t group = groupForNewFileIn(QFileInfo(path).absolutePath());
+  if (fd >= 0) {
+    fchmod(fd, mode);
+    if (fchown(fd, uid_t(-1), group) != 0) {
+      // not a group of this user: the file keeps the one it has
+    }
+    return;
+  }
+  const QByteArray name = QFile::encodeName(path);
+  chmod(name.constData(), mode);
+  if (lchown(name.constData(), uid_t(-1), group) != 0) {
+    // as above
+  }
+}
+
 // Copies `source` next to `target` under a temporary name and renames it into
 // place. The temporary file is removed on every failure.
 Result copyAcross(const QString& source, const QString& target,
@@ -146,8 +195,9 @@ Result copyAcross(const QString& source, const QString& target,
     copied += got;
   }
 
-  // The moved document keeps its permissions and times, as a rename would.
-  fchmod(out.get(), st.st_mode & 07777);
+  // The moved document keeps its times, as a rename would, and takes the
+  // permissions of a copy.
+  adoptCopyPermissions(out.get(), target, st.st_mode);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   futimens(out.get(), times);
   if (fsync(out.get()) != 0)
@@ -202,8 +252,12 @@ Result MoveDocument(const QString& source, const QString& target,
     return failure(QStringLiteral("Document introuvable"), source, errno);
 
   const int error = renameNoReplace(src, dst);
-  if (error == 0)
+  if (error == 0) {
+    // Only a file: a link is never followed to change what it points to.
+    if (S_ISREG(st.st_mode))
+      adoptCopyPermissions(-1, target, st.st_mode);
     return Result::success();
+  }
   if (error == EEXIST)
     return targetExists(target);
   if (error == EXDEV)
@@ -224,6 +278,9 @@ Result WriteNewDocument(const QString& target, const QByteArray& bytes) {
     unlink(temp.constData());
     return failure(what, target, error);
   };
+  // The temporary file is private; the document is not: it gets what any new
+  // file of the user's gets in that folder.
+  adoptCopyPermissions(out.get(), target, S_IFREG | 0666);
   if (const int error = writeAll(out.get(), bytes.constData(), size_t(bytes.size())); error != 0)
     return abandon(QStringLiteral("Écriture interrompue de"), error);
   if (fsync(out.get()) != 0 || out.close() != 0)

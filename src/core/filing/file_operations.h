@@ -11,7 +11,9 @@
 // one file system it is a rename. Across file systems the bytes are copied to
 // a temporary name in the target folder, flushed to disk and checked for size,
 // then renamed into place; only then is the source removed. Whatever fails,
-// the source stays as it was and no partial target is left behind.
+// the source stays as it was and no partial target is left behind. The filed
+// document gets the permissions a copy would: the source's read and write
+// bits less the umask, the group a new file of the target folder gets.
 // `beforeSourceRemoved`, when given, runs once the copy is in place and the
 // source is about to go (the crash tests stop there).
 Result MoveDocument(const QString& source, const QString& target,
@@ -20,6 +22,8 @@ Result MoveDocument(const QString& source, const QString& target,
 // Writes a new document at `target` without ever replacing an existing file:
 // the bytes go to a temporary name beside it, are flushed to disk, and are
 // then renamed into place. Whatever fails, no partial target is left behind.
+// The document is readable as any new file of the user's (0666 less the
+// umask, the folder's group when the folder passes it on).
 Result WriteNewDocument(const QString& target, const QByteArray& bytes);
 
 // Replaces the content of `path` (or makes the file) with `bytes`: written

@@ -89,8 +89,9 @@ QString MergeConfirmationText(const QString& sourceName, const QString& targetNa
 }
 
 QString DeleteSourceQuestion(const QString& sourcePath) {
-  return QStringLiteral("Détruire le dossier source = ") + UpperAZ(sourcePath) +
-         QStringLiteral(" ?");
+  // The path as it is on disk, so the user recognises it; the folder goes to
+  // the trash, where it can still be restored.
+  return QStringLiteral("Mettre le dossier source à la corbeille ?") + kBreak + sourcePath;
 }
 
 Result CheckMergeFolders(const QString& sourcePath, const QString& targetPath) {

@@ -59,3 +59,47 @@ Result RestoreFormPosition(const QString& formName, const QRect& current, const 
       IniReadString(GetExeBaseName(false), formName, FormatFormPosition(current), file);
   return ApplyFormPosition(value, current, workArea, restored);
 }
+
+QRect BringOntoScreen(const QRect& frame, const QList<QRect>& workAreas) {
+  if (workAreas.isEmpty() || frame.isEmpty())
+    return frame;
+  // The strip along the top of the frame, where the title bar is.
+  const QRect titleStrip(frame.left(), frame.top(), frame.width(), qMin(frame.height(), 24));
+  const int needed = qMin(frame.width(), 80);
+  for (const QRect& area : workAreas) {
+    const QRect seen = area.intersected(titleStrip);
+    if (seen.width() >= needed && seen.height() > 0)
+      return frame;
+  }
+  // The work area nearest to the frame's centre, the primary one on a tie.
+  const QPoint centre = frame.center();
+  const QRect* nearest = &workAreas.first();
+  qint64 best = -1;
+  for (const QRect& area : workAreas) {
+    const int dx = centre.x() < area.left()    ? area.left() - centre.x()
+                   : centre.x() > area.right() ? centre.x() - area.right()
+                                               : 0;
+    const int dy = centre.y() < area.top()      ? area.top() - centre.y()
+                   : centre.y() > area.bottom() ? centre.y() - area.bottom()
+                                                : 0;
+    const qint64 distance = qint64(dx) * dx + qint64(dy) * dy;
+    if (best < 0 || distance < best) {
+      best = distance;
+      nearest = &area;
+    }
+  }
+  const QRect& area = *nearest;
+  QRect placed(frame.topLeft(), frame.size().boundedTo(area.size()));
+  placed.moveLeft(qBound(area.left(), placed.left(), area.right() + 1 - placed.width()));
+  placed.moveTop(qBound(area.top(), placed.top(), area.bottom() + 1 - placed.height()));
+  return placed;
+}
+
+bool ReadFormMaximised(const QString& formName, const QString& file) {
+  return IniReadBool(GetExeBaseName(false), formName + QStringLiteral("_MAXIMISE"), false, file);
+}
+
+Result SaveFormMaximised(const QString& formName, bool maximised, const QString& file) {
+  return IniWriteBool(GetExeBaseName(false), formName + QStringLiteral("_MAXIMISE"), maximised,
+                      file);
+}

@@ -2,6 +2,7 @@
 
 #include "core/common/result.h"
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -21,3 +22,15 @@ Result SaveFormPosition(const QString& formName, const QRect& frame, const QStri
 // Reads the stored geometry (the current one when absent) and applies it.
 Result RestoreFormPosition(const QString& formName, const QRect& current, const QSize& workArea,
                            QRect* restored, const QString& file);
+
+// A window restored where no screen shows it (a screen unplugged, a value
+// from another machine) comes back onto one. It is left alone when a screen
+// shows enough of its top edge (where its title bar is) to take it with the
+// mouse; otherwise it goes into the nearest work area, shrunk to fit. The
+// first work area is the primary screen's.
+QRect BringOntoScreen(const QRect& frame, const QList<QRect>& workAreas);
+
+// Whether the window was maximised when last saved: key <formName>_MAXIMISE,
+// next to its geometry. A window never saved maximised has no such key.
+bool ReadFormMaximised(const QString& formName, const QString& file);
+Result SaveFormMaximised(const QString& formName, bool maximised, const QString& file);

@@ -42,6 +42,9 @@ struct FolderLayout {
   QString conf;         // the choice-list files
   QString help;
   DataFolderIdentity dataIdentity; // see RecordDataFolderIdentity
+  // The last configuration load found no settings file: a new installation,
+  // whose folders were made from the defaults.
+  bool firstStart = false;
 };
 
 // What was captured when the prefix dialog was last prepared; the identity

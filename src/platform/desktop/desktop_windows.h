@@ -2,17 +2,20 @@
 
 #include <QString>
 
-// The desktop's open folder windows, which the secretary wants gone once a
-// document is filed.
+// The folder windows this program opened, which the secretary wants gone
+// once a document is filed.
 class DesktopWindows {
 public:
   virtual ~DesktopWindows() = default;
-  // Politely asks every top-level folder window to close (the file manager's
-  // windows showing a folder path, search results, the trash); leaves every
-  // other window alone and waits for none.
+  // Politely asks to close each window that the file manager opened for a
+  // folder this program opened and that shows nothing but that folder. The
+  // user's own windows are left alone, and so is one where the folder only
+  // came as a new tab: closing it would close the user's other tabs. Waits
+  // for none.
   virtual void closeFolderWindows() = 0;
-  // A folder this program opened in the file manager; its window may carry
-  // just the folder's name as title.
+  // Called just before this program has a folder opened in the file manager:
+  // the windows there are now are the user's, any window for the folder that
+  // comes after is this program's.
   virtual void rememberOpenedFolder(const QString& path) = 0;
   // Empty while closing works; otherwise a French sentence saying why this
   // desktop does not let the program close other programs' windows.

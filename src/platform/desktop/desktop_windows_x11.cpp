@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -214,24 +215,42 @@ private:
 
 } // namespace
 
+namespace {
+bool waylandSession() {
+  return QGuiApplication::platformName() == QLatin1String("wayland") ||
+         (qEnvironmentVariableIsEmpty("DISPLAY") &&
+          !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+}
+} // namespace
+
 void X11DesktopWindows::rememberOpenedFolder(const QString& path) {
-  const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-  if (name.isEmpty()) {
+  const QString folder = QDir::cleanPath(path);
+  if (QFileInfo(folder).fileName().isEmpty())
     return;
+  OpenedFolder opened{folder, {}};
+  if (!waylandSession() && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    XSession x;
+    if (x.ok())
+      for (const xcb_window_t window : x.topLevels(x.ewmhManager()))
+        opened.windowsBefore.push_back(window);
   }
-  m_openedNames.removeAll(name);
-  m_openedNames.append(name);
+  std::erase_if(m_opened, [&](const OpenedFolder& f) { return f.path == folder; });
+  m_opened.push_back(std::move(opened));
   // Only the recent ones: an old name could by now be any other window's.
-  while (m_openedNames.size() > 50) {
-    m_openedNames.removeFirst();
-  }
+  while (m_opened.size() > 50)
+    m_opened.erase(m_opened.begin());
+}
+
+QStringList X11DesktopWindows::openedFolders() const {
+  QStringList out;
+  for (const OpenedFolder& folder : m_opened)
+    out << folder.path;
+  return out;
 }
 
 void X11DesktopWindows::closeFolderWindows() {
   m_lastClosed.clear();
-  const bool wayland =
-      QGuiApplication::platformName() == QLatin1String("wayland") ||
-      (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+  const bool wayland = waylandSession();
   if (wayland || qEnvironmentVariableIsEmpty("DISPLAY")) {
     m_notice = wayland ? QStringLiteral("Sous Wayland, Quorvane ne peut pas fermer les fenêtres "
                                         "des dossiers : fermez-les vous-même.")
@@ -254,9 +273,8 @@ void X11DesktopWindows::closeFolderWindows() {
   const bool managerCloses = ewmh && x.supports(NetCloseWindow);
   for (const xcb_window_t window : x.topLevels(ewmh)) {
     const QString title = x.title(window);
-    if (title.isEmpty() || !IsFolderWindowTitle(title, m_openedNames)) {
+    if (title.isEmpty() || !openedForUs(window, title))
       continue;
-    }
     // A window that does not take part in the polite protocol is left open:
     // a manager asked to close it would kill its program.
     if (!x.acceptsDelete(window)) {
@@ -265,4 +283,15 @@ void X11DesktopWindows::closeFolderWindows() {
     x.requestClose(window, managerCloses);
     m_lastClosed << title;
   }
+}
+
+bool X11DesktopWindows::openedForUs(std::uint32_t window, const QString& title) const {
+  for (const OpenedFolder& folder : m_opened) {
+    if (!TitleShowsFolder(title, folder.path))
+      continue;
+    const auto& before = folder.windowsBefore;
+    if (std::find(before.begin(), before.end(), window) == before.end())
+      return true;
+  }
+  return false;
 }

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <cstdint>
+#include <vector>
+
 // Folder windows on an X11 desktop, read and asked to close through the X
 // server itself (EWMH when a window manager offers it, ICCCM otherwise), so
 // that any file manager's windows are reached. Windows are only ever asked to
@@ -18,11 +21,21 @@ public:
   // The titles of the windows the last run asked to close, in the order the
   // server listed them.
   const QStringList& lastClosed() const { return m_lastClosed; }
-  // The folder names remembered, newest last.
-  const QStringList& openedFolderNames() const { return m_openedNames; }
+  // The folders remembered, newest last.
+  QStringList openedFolders() const;
 
 private:
-  QStringList m_openedNames;
+  // The window shows a folder this program opened and came after it was
+  // opened.
+  bool openedForUs(std::uint32_t window, const QString& title) const;
+
+  struct OpenedFolder {
+    QString path;
+    // The windows on the desktop just before it was opened: never this
+    // program's to close.
+    std::vector<std::uint32_t> windowsBefore;
+  };
+  std::vector<OpenedFolder> m_opened;
   QStringList m_lastClosed;
   QString m_notice;
   bool m_noticeLogged = false;

@@ -1,5 +1,6 @@
 #include "platform/desktop/folder_window_rule.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -30,42 +31,17 @@ QString WithoutFileManager(const QString& title) {
   return title;
 }
 
-// A title that is an absolute path shows a folder, unless it names a file
-// (an editor showing "/tmp/notes.txt", or "/tmp/notes.txt - Mousepad").
-bool IsFolderPathTitle(const QString& title) {
-  if (!title.startsWith(QLatin1Char('/'))) {
-    return false;
-  }
-  const QFileInfo whole(title);
-  if (whole.exists()) {
-    return whole.isDir();
-  }
-  for (const QString& separator : {QStringLiteral(" - "), QStringLiteral(" — ")}) {
-    const int at = title.lastIndexOf(separator);
-    if (at > 0) {
-      const QFileInfo before(title.left(at));
-      if (before.exists() && !before.isDir()) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 } // namespace
 
-bool IsFolderWindowTitle(const QString& title, const QStringList& openedFolderNames) {
-  // The rules of the Windows program, on the whole title.
-  if (title == QLatin1String("Corbeille") || title == QLatin1String("Mes documents") ||
-      title.startsWith(QStringLiteral("Résultats")) || title.mid(1, 2) == QLatin1String(":\\")) {
-    return true;
-  }
-  const QString shown = WithoutFileManager(title);
-  if (shown == QLatin1String("Corbeille") || shown == QLatin1String("Trash")) {
-    return true;
-  }
-  if (IsFolderPathTitle(shown)) {
-    return true;
-  }
-  return !shown.isEmpty() && openedFolderNames.contains(shown);
+QString FolderShownInTitle(const QString& title) {
+  return WithoutFileManager(title);
+}
+
+bool TitleShowsFolder(const QString& title, const QString& path) {
+  const QString folder = QDir::cleanPath(path);
+  const QString name = QFileInfo(folder).fileName();
+  if (name.isEmpty())
+    return false;
+  const QString shown = FolderShownInTitle(title);
+  return shown == name || QDir::cleanPath(shown) == folder;
 }

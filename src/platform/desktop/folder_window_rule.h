@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
-// Whether a top-level window's title marks it as a folder window to close:
-// the Windows captions ("Corbeille", "Mes documents", "Résultats…", a path
-// such as "C:\ROOT\DATA") and their Linux counterparts (a folder's absolute
-// path, the trash, the name of a folder this program opened), with or without
-// the file manager's name after it.
-bool IsFolderWindowTitle(const QString& title, const QStringList& openedFolderNames);
+// What a file manager's window shows, read from its title: the title without
+// the file manager's name after it ("DUPONT MARIE 01-02-1985 - Thunar" shows
+// "DUPONT MARIE 01-02-1985").
+QString FolderShownInTitle(const QString& title);
+
+// Whether a window titled `title` shows the folder at `path` and nothing
+// else: the folder's full path or its name, alone or followed by the file
+// manager's name.
+bool TitleShowsFolder(const QString& title, const QString& path);

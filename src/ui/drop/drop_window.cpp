@@ -6,17 +6,22 @@
 #include "ui/journal/filing_undo_commands.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/viewer/viewer_window.h"
+#include "ui/widgets/frame_placement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 // The local files among dropped URLs, in the order the desktop gave them.
@@ -76,12 +81,22 @@ DropWindow::DropWindow(AppContext& context, TrayIcon& tray, QWidget* parent)
 
   move(662, 813);
   resize(219, 195);
+  m_placement = new FramePlacement(this);
 
   m_intake = new DocumentIntake(context, this);
   connect(m_intake, &DocumentIntake::documentNamed, m_statusPanel, &QLabel::setText);
   m_undo = new FilingUndoCommands(context, *m_intake, this);
   buildMenus();
   m_tray.setAnchor(this);
+
+  // Whether another of the program's windows is the one in use is known only
+  // once the activation has settled: looked at a moment after it changes.
+  m_stacking = new QTimer(this);
+  m_stacking->setSingleShot(true);
+  m_stacking->setInterval(120);
+  connect(m_stacking, &QTimer::timeout, this, &DropWindow::updateStacking);
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_stacking,
+          qOverload<>(&QTimer::start));
   connect(&m_tray, &TrayIcon::clicked, this, &DropWindow::restoreWindow);
   connect(&m_tray, &TrayIcon::enlargeRequested, this, &DropWindow::showFromTray);
   connect(&m_tray, &TrayIcon::closeWindowsRequested, this, &DropWindow::closeFolderWindows);
@@ -182,6 +197,10 @@ void DropWindow::buildMenus() {
   connect(fermer, &QAction::triggered, this, [this] { close(); });
 }
 
+void DropWindow::documentFiled() {
+  m_statusPanel->clear();
+}
+
 QString DropWindow::statusText() const {
   return m_statusPanel->text();
 }
@@ -198,11 +217,10 @@ void DropWindow::reportError(const Result& result) {
 void DropWindow::closeEvent(QCloseEvent* event) {
   // The window is never destroyed by a close: it goes to the tray.
   event->ignore();
-  const Result saved = saveConfiguration();
-  if (!saved.ok()) {
+  // A refused save is said, and the window goes all the same: an always-on-top
+  // window that cannot be put away would be in the way all day.
+  if (const Result saved = saveConfiguration(); !saved.ok())
     m_context.prompter.error(saved.error());
-    return;
-  }
   m_tray.setText(QStringLiteral("..."));
   if (m_tray.isAvailable())
     hide();
@@ -210,7 +228,33 @@ void DropWindow::closeEvent(QCloseEvent* event) {
     showMinimized();
 }
 
+bool DropWindow::keptOnTop() const {
+  const QWindow* handle = windowHandle();
+  return handle ? bool(handle->flags() & Qt::WindowStaysOnTopHint)
+                : bool(windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+void DropWindow::updateStacking() {
+  QWindow* handle = windowHandle();
+  if (!handle || !isVisible())
+    return;
+  // Another window of the program in use: the drop window steps behind it
+  // (only where the two overlap does it show). Any other program in use, or
+  // the drop window itself: on top again, ready for the next document.
+  const bool ownWindowInUse =
+      QGuiApplication::applicationState() == Qt::ApplicationActive && !isActiveWindow();
+  if (keptOnTop() == !ownWindowInUse)
+    return;
+  // Changed on the native window only: the window stays mapped where it is.
+  handle->setFlag(Qt::WindowStaysOnTopHint, !ownWindowInUse);
+  if (ownWindowInUse)
+    if (QWidget* active = QApplication::activeWindow())
+      active->raise();
+}
+
 void DropWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && m_stacking)
+    m_stacking->start();
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray.isAvailable())
     hide();

@@ -7,11 +7,13 @@
 struct AppContext;
 class DocumentIntake;
 class FilingUndoCommands;
+class FramePlacement;
 class HeaderPanel;
 class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QTimer;
 class TrayIcon;
 
 // The drop window: small, yellow, always on top. Documents dropped on it or
@@ -31,6 +33,12 @@ public:
   QString statusText() const;
   QMenu* popupMenu() const { return m_popup; }
   TrayIcon& tray() const { return m_tray; }
+  // Above every other program's windows; behind the program's own window
+  // while the user works in one, so that it never covers the viewer's status
+  // bar or a dialog's buttons.
+  bool keptOnTop() const;
+  // Where the window is put and read back by its outer frame.
+  FramePlacement& placement() const { return *m_placement; }
   // chk_Explore: whether filing opens the patient folder afterwards.
   bool openFolderAfterFiling() const;
 
@@ -50,6 +58,8 @@ public slots:
   void openScannerProgram();
   void closeFolderWindows();
   void showOptions();
+  // The current document is filed: its name leaves the status bar.
+  void documentFiled();
   void resetSettings();
   void quit();
 
@@ -74,6 +84,7 @@ private:
   void buildMenus();
   void reportError(const Result& result);
   QString settingsFolder() const;
+  void updateStacking();
 
   AppContext& m_context;
   TrayIcon& m_tray;
@@ -85,5 +96,7 @@ private:
   QMenu* m_popup = nullptr;
   QAction* m_startAtLogin = nullptr;
   QAction* m_openFolderAtEnd = nullptr;
+  FramePlacement* m_placement = nullptr;
+  QTimer* m_stacking = nullptr;
   bool m_painted = false;
 };

@@ -8,6 +8,7 @@
 #include "ui/app_context.h"
 #include "ui/options/options_dialog.h"
 #include "ui/tray/tray_icon.h"
+#include "ui/widgets/frame_placement.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -24,18 +25,14 @@ const QString kMemoFile = QStringLiteral("_MEMO.TXT");
 
 Result DropWindow::loadConfiguration() {
   ConfigWindowHooks hooks;
-  hooks.frameGeometry = [this] { return frameGeometry(); };
+  hooks.frameGeometry = [this] { return m_placement->normalFrame(); };
   hooks.workArea = [this] {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry().size() : size();
   };
-  hooks.setGeometry = [this](const QRect& frame) {
-    // The stored values are the outer frame; the window manager adds its
-    // decorations around the client area.
-    const QSize decoration = frameGeometry().size() - geometry().size();
-    move(frame.topLeft());
-    resize(frame.size() - decoration);
-  };
+  // The stored values are the outer frame; the window manager adds its
+  // decorations around the client area.
+  hooks.setGeometry = [this](const QRect& frame) { m_placement->place(frame); };
   hooks.refreshAutorunMark = [this] {
     m_startAtLogin->setChecked(m_context.platform.autostart &&
                                m_context.platform.autostart->isEnabled(kRunName));
@@ -45,7 +42,7 @@ Result DropWindow::loadConfiguration() {
 
 Result DropWindow::saveConfiguration() {
   ConfigWindowHooks hooks;
-  hooks.frameGeometry = [this] { return frameGeometry(); };
+  hooks.frameGeometry = [this] { return m_placement->normalFrame(); };
   hooks.autorunMark = [this] { return m_startAtLogin->isChecked(); };
   return ::SaveConfiguration(m_context.state, hooks);
 }
@@ -104,9 +101,7 @@ void DropWindow::closeFolderWindows() {
 void DropWindow::showOptions() {
   if (!m_context.options)
     return;
-  m_context.options->show();
-  m_context.options->raise();
-  m_context.options->activateWindow();
+  m_context.options->showFrom(this);
 }
 
 void DropWindow::resetSettings() {

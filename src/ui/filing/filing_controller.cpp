@@ -105,7 +105,7 @@ void FilingController::createFolderAndFile() {
     state.target.pointAt(state.folders.data, QString());
     if (m_hooks.showFolderStatus)
       m_hooks.showFolderStatus(built.status.error());
-    m_context.prompter.message(built.status.error());
+    m_context.prompter.error(built.status.error());
     return;
   }
   if (m_hooks.showFolderStatus)
@@ -193,8 +193,14 @@ bool FilingController::file(FilingWay way, const FilingDestination& destination,
   if (way == FilingWay::IntoIdentityFolder)
     m_context.patientFolders().noteChanged(request.patientFolder);
   state.document.newName = outcome.fileName;
-  for (const QString& message : outcome.messages)
-    m_context.prompter.message(message);
+  // A document that did not reach its folder is an error, told with the
+  // error's icon; notices along a filing that went through are plain ones.
+  for (const QString& message : outcome.messages) {
+    if (outcome.filed())
+      m_context.prompter.message(message);
+    else
+      m_context.prompter.error(message);
+  }
   if (!outcome.filed())
     return false;
   state.document.filed = true;
@@ -205,6 +211,8 @@ bool FilingController::file(FilingWay way, const FilingDestination& destination,
   }
   if (m_hooks.setDocumentCaption)
     m_hooks.setDocumentCaption(request.patientFolder);
+  if (m_hooks.documentFiled)
+    m_hooks.documentFiled();
   return true;
 }
 
@@ -218,5 +226,5 @@ void FilingController::rebuildIndex() {
   if (m_hooks.setDocumentCaption)
     m_hooks.setDocumentCaption(outcome.caption);
   if (!outcome.status)
-    m_context.prompter.message(outcome.status.error());
+    m_context.prompter.error(outcome.status.error());
 }

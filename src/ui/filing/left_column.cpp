@@ -7,6 +7,7 @@
 #include "ui/identity/identity_panel.h"
 #include "ui/prefix/prefix_dialog.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
@@ -36,6 +37,18 @@ LeftColumn::LeftColumn(AppContext& context, ViewerHooks hooks, QTimer& clipboard
   // Enter in the found-folders list files into the entry it is on, as a
   // double-click does.
   m_folders->list()->installEventFilter(this);
+
+  // Tab follows the road: the identity, "Créer + Ranger", then the found
+  // folders and the button that files into the one pointed at, the history,
+  // and last the helpers ("Le", "Annuler").
+  auto* createAndFile = m_identity->findChild<QPushButton*>(QStringLiteral("btn_CreerRanger"));
+  auto* le = m_identity->findChild<QPushButton*>(QStringLiteral("Button1"));
+  if (createAndFile && le) {
+    setTabOrder(createAndFile, m_folders->list());
+    setTabOrder(m_folders->list(), m_folders->fileButton());
+    setTabOrder(m_folders->fileButton(), m_folders->history());
+    setTabOrder(m_folders->history(), le);
+  }
 }
 
 LeftColumn::~LeftColumn() {

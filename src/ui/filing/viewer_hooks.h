@@ -20,4 +20,5 @@ struct ViewerHooks {
   std::function<void(const QString&)> showFolderStatus;   // StatusBar1, first panel
   std::function<void()> closeViewer;
   std::function<bool()> openFolderAtEnd; // the drop window's "Ouvrir le dossier à la fin"
+  std::function<void()> documentFiled;   // the document is in its folder
 };

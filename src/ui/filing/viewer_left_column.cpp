@@ -11,6 +11,7 @@
 #include "ui/folders/found_folders_panel.h"
 #include "ui/identity/identity_panel.h"
 #include "ui/maintenance/folder_maintenance.h"
+#include "ui/options/options_dialog.h"
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/viewer/displays/pdf_display.h"
 #include "ui/viewer/displays/rich_displays.h"
@@ -76,6 +77,10 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   hooks.openFolderAtEnd = [ctx] {
     return !ctx->dropWindow || ctx->dropWindow->openFolderAfterFiling();
   };
+  hooks.documentFiled = [ctx] {
+    if (ctx->dropWindow)
+      ctx->dropWindow->documentFiled();
+  };
 
   // One cancel button and one clipboard timer: the window's.
   auto* column = new LeftColumn(context, hooks, *viewer.timer(), *viewer.cancelButton(), nullptr,
@@ -104,6 +109,10 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
         ResolveListFile(ctx->state.folders.conf, QString::fromUtf16(ListFiles::Prefixes)));
   });
   bind(actions.rebuildIndex, filing, [filing] { filing->rebuildIndex(); });
+  bind(actions.showOptions, window, [window, ctx] {
+    if (ctx->options)
+      ctx->options->showFrom(window);
+  });
 
   // A mail's PDF or picture attachment filed on its own, the mail staying
   // on screen.
@@ -115,7 +124,7 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
 
   // Queued: the prefix dialog's own loop is not started inside the key's
   // handling.
-  QObject::connect(window, &ViewerWindow::ctrlEnterReleased, filing,
+  QObject::connect(window, &ViewerWindow::ctrlEnterPressed, filing,
                    &FilingController::createFolderAndFile, Qt::QueuedConnection);
   QObject::connect(window, &ViewerWindow::escapeTyped, identity,
                    &IdentityPanel::stopAutomaticReading);

@@ -193,11 +193,13 @@ void IdentityPanel::buildView() {
   grid->addLayout(buttons, 6, 0, 1, 2);
   connect(m_createAndFile, &QPushButton::clicked, this, &IdentityPanel::createAndFileRequested);
 
+  // The road first: the identity, then filing it; the helpers after. The
+  // column puts the found folders between the two (LeftColumn).
   setTabOrder(m_surname, m_firstName);
   setTabOrder(m_firstName, m_birthDate);
-  setTabOrder(m_birthDate, m_le);
+  setTabOrder(m_birthDate, m_createAndFile);
+  setTabOrder(m_createAndFile, m_le);
   setTabOrder(m_le, m_cancel);
-  setTabOrder(m_cancel, m_createAndFile);
 
   // User changes only: text set by the program runs no search.
   connect(m_surname->lineEdit(), &QLineEdit::textEdited, this, &IdentityPanel::surnameChanged);

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context) {
@@ -116,7 +117,22 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
 
 void OptionsDialog::loadRootFolder() {
   // An empty root changes nothing: the field's text stays as it is.
+  m_loading = true;
   m_folder->setText(m_context.state.folders.root);
+  m_loading = false;
+}
+
+void OptionsDialog::showFrom(QWidget* opener) {
+  // A dialog without a parent may open behind the window it was asked from;
+  // made transient for that window, the window manager keeps it in front.
+  winId();
+  if (opener && opener->window() != this) {
+    opener->window()->winId();
+    windowHandle()->setTransientParent(opener->window()->windowHandle());
+  }
+  show();
+  raise();
+  activateWindow();
 }
 
 void OptionsDialog::setRow(int row, const QString& key, const QString& value) {
@@ -141,13 +157,17 @@ QString OptionsDialog::rowValue(int row) const {
 
 void OptionsDialog::rootFolderChanged(const QString& text) {
   AppState& state = m_context.state;
-  ApplyRootFolders(state, DeriveFoldersFromRoot(text));
+  // What is typed is only shown: the searches, the filing and the settings
+  // saved on closing the drop window keep the folders in force until Apply.
+  m_typed = DeriveFoldersFromRoot(text);
+  if (m_loading)
+    ApplyRootFolders(state, m_typed);
   const int current = m_list->currentRow();
   setRow(0, QStringLiteral("Application"), state.folders.appFolder);
   setRow(1, QStringLiteral("Fichier INI"), state.folders.settingsFile);
-  setRow(2, QStringLiteral("Dossier des Données"), state.folders.data);
-  setRow(3, QStringLiteral("Dossier de Configuration"), state.folders.conf);
-  setRow(4, QStringLiteral("Dossier Aide"), state.folders.help);
+  setRow(2, QStringLiteral("Dossier des Données"), m_typed.data);
+  setRow(3, QStringLiteral("Dossier de Configuration"), m_typed.conf);
+  setRow(4, QStringLiteral("Dossier Aide"), m_typed.help);
   if (current >= 0)
     m_path->setText(rowValue(current));
 }
@@ -169,11 +189,45 @@ void OptionsDialog::openSelectedFolder() {
     m_context.platform.shell->open(path);
 }
 
+bool OptionsDialog::agreeToDataFolder(const RootFolders& layout) {
+  switch (InspectDataFolder(layout.data)) {
+  case DataFolderContents::PatientFolders:
+    break;
+  case DataFolderContents::NoPatientFolder:
+    if (!m_context.prompter.confirm(
+            QStringLiteral("Le dossier des données %1 ne contient aucun dossier patient.\r"
+                           "Y ranger désormais les documents ?")
+                .arg(layout.data)))
+      return false;
+    break;
+  case DataFolderContents::Missing:
+    if (!m_context.prompter.confirm(QStringLiteral("Le dossier des données %1 n'existe pas.\r"
+                                                   "Le créer et y ranger désormais les documents ?")
+                                        .arg(layout.data)))
+      return false;
+    break;
+  }
+  if (Result made = MakeFolderLayout(layout); !made) {
+    m_context.prompter.error(made.error());
+    return false;
+  }
+  return true;
+}
+
 void OptionsDialog::apply() {
   if (!m_context.dropWindow)
     return;
+  AppState& state = m_context.state;
+  const RootFolders current{state.folders.root, state.folders.data, state.folders.conf,
+                            state.folders.help};
+  // Documents filed into a mistyped folder would start a second, hidden set
+  // of patient folders: a change of data folder is asked for.
+  if (m_typed.data != current.data && !agreeToDataFolder(m_typed))
+    return;
+  ApplyRootFolders(state, m_typed);
   const Result saved = m_context.dropWindow->saveConfiguration();
   if (!saved.ok()) {
+    ApplyRootFolders(state, current);
     m_context.prompter.error(saved.error());
     return;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/folder_layout.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -16,8 +18,17 @@ class OptionsDialog : public QDialog {
 public:
   explicit OptionsDialog(AppContext& context, QWidget* parent = nullptr);
 
-  // Creation: the folder field takes folders.root, which derives the other folders.
+  // Creation: the folder field takes folders.root, which derives the other
+  // folders, in force from then on.
   void loadRootFolder();
+
+  // The folders derived from the root typed or picked, shown in the list;
+  // they come into force only when applied.
+  const RootFolders& typedFolders() const { return m_typed; }
+
+  // Shows the dialog in front of the window it is opened from, which keeps
+  // it above itself.
+  void showFrom(QWidget* opener);
 
   // Run after a successful Apply: the prefix dialog reloads its lists from
   // the new folders.conf.
@@ -40,6 +51,10 @@ protected:
 private:
   void setRow(int row, const QString& key, const QString& value);
   void saveOnClose();
+  // Asks before the documents go to a data folder that does not exist (it is
+  // made once the user agrees) or that holds no patient folder. False when
+  // the user said no or the folders could not be made.
+  bool agreeToDataFolder(const RootFolders& layout);
 
   AppContext& m_context;
   std::function<void()> m_afterApply;
@@ -47,4 +62,6 @@ private:
   QToolButton* m_browse = nullptr;
   QTableWidget* m_list = nullptr;
   QLineEdit* m_path = nullptr;
+  RootFolders m_typed;
+  bool m_loading = false; // the creation's fill, which puts the folders in force
 };

@@ -9,6 +9,7 @@
 #include "ui/app_context.h"
 #include "ui/prefix/choice_box.h"
 #include "ui/widgets/descendant_filter.h"
+#include "ui/widgets/focus_highlight.h"
 #include "ui/widgets/list_ops.h"
 #include "ui/widgets/sorted_lists.h"
 
@@ -81,6 +82,7 @@ PrefixDialog::PrefixDialog(AppContext& context, QWidget* parent)
   buildMenus();
   new DescendantFilter(
       this, [this](QWidget* receiver, QEvent* event) { return routeEvent(receiver, event); });
+  new FocusHighlight(this);
   loadLists();
 }
 
@@ -237,6 +239,15 @@ void PrefixDialog::buildView() {
   layout->addLayout(buttons);
   connect(m_raz, &QPushButton::clicked, this, &PrefixDialog::resetName);
   connect(m_ok, &QPushButton::clicked, this, &PrefixDialog::confirmName);
+
+  // Tab follows the name being built, then the buttons, then the lists from
+  // left to right.
+  QList<QWidget*> chain{m_prefix, m_fileName, m_picker, m_extension, m_ok, m_raz};
+  for (ChoiceBox* box : m_lists)
+    chain << box->edit() << box->list();
+  chain << m_recent;
+  for (qsizetype i = 1; i < chain.size(); ++i)
+    setTabOrder(chain[i - 1], chain[i]);
 }
 
 void PrefixDialog::buildMenus() {
@@ -413,18 +424,21 @@ void PrefixDialog::confirmName() {
   m_fileName->setText(proposed.stem);
 
   // The destination settled when the filing started, never the target as
-  // it may have become meanwhile.
+  // it may have become meanwhile. The question is said in the box itself too:
+  // a window manager cuts a long title short.
+  const QString question = QStringLiteral("Ranger la Fiche dans son Dossier ?");
   const DestinationText shown = DescribeDestination(m_destination);
   const std::optional<QString> answer = m_context.prompter.inputWithHeading(
-      QStringLiteral("Ranger la Fiche dans son Dossier ?"), shown.patient,
-      shown.birth + QLatin1Char('\r') + shown.folderState + QLatin1Char('\r') + shown.path,
+      question, shown.patient,
+      shown.birth + QLatin1Char('\r') + shown.folderState + QLatin1Char('\r') + shown.path +
+          QLatin1Char('\r') + question,
       proposed.name);
   if (!answer)
     return;
   // A name that would leave the patient folder is refused before anything
   // is confirmed; the dialog stays open to correct it.
   if (Result r = CheckFileName(*answer); !r) {
-    m_context.prompter.message(r.error());
+    m_context.prompter.error(r.error());
     return;
   }
   state.document.newName = *answer;
@@ -469,7 +483,7 @@ bool PrefixDialog::saveLists() {
   if (saved)
     saved = SaveListFile(folder, S(ListFiles::ListePrefixes), ComboItems(m_prefix));
   if (!saved)
-    m_context.prompter.message(
+    m_context.prompter.error(
         QStringLiteral("Les listes de préfixes n'ont pas été enregistrées.\r") + saved.error());
   return saved.ok();
 }
@@ -498,7 +512,10 @@ bool PrefixDialog::routeEvent(QWidget* receiver, QEvent* event) {
     // taken here so the dialog's own default and cancel handling do not run
     // the same command a second time.
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      m_ok->click();
+      // A held Enter (the Ctrl+Enter that opened the dialog, still down)
+      // repeats: only a fresh press files.
+      if (!key->isAutoRepeat())
+        m_ok->click();
       return true;
     }
     if (key->key() == Qt::Key_Escape) {

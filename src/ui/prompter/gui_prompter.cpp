@@ -20,29 +20,56 @@ QString lines(QString text) {
 }
 } // namespace
 
-QWidget* GuiPrompter::parent() const {
-  if (QWidget* active = QApplication::activeWindow())
+QWidget* ChooseBoxParent(QWidget* active, const QList<QWidget*>& working) {
+  if (active)
     return active;
-  return m_parent && m_parent->isVisible() ? m_parent.data() : nullptr;
+  for (QWidget* window : working)
+    if (window && window->isVisible() && !window->isMinimized())
+      return window;
+  return nullptr;
+}
+
+QWidget* GuiPrompter::parent() const {
+  return ChooseBoxParent(QApplication::activeWindow(), {m_working.data(), m_parent.data()});
+}
+
+void GuiPrompter::giveBack(QWidget* parent, QWidget* before) const {
+  QWidget* back = before ? before : parent;
+  if (back && back->isVisible()) {
+    back->raise();
+    back->activateWindow();
+  }
 }
 
 void GuiPrompter::message(const QString& text) {
-  QMessageBox::information(parent(), QApplication::applicationDisplayName(), lines(text));
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  QMessageBox::information(owner, QApplication::applicationDisplayName(), lines(text));
+  giveBack(owner, before);
 }
 
 void GuiPrompter::error(const QString& text) {
-  QMessageBox::critical(parent(), QApplication::applicationDisplayName(), lines(text));
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  QMessageBox::critical(owner, QApplication::applicationDisplayName(), lines(text));
+  giveBack(owner, before);
 }
 
 bool GuiPrompter::confirm(const QString& text) {
-  return QMessageBox::question(parent(), QApplication::applicationDisplayName(), lines(text),
-                               QMessageBox::Ok | QMessageBox::Cancel,
-                               QMessageBox::Ok) == QMessageBox::Ok;
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  const bool ok = QMessageBox::question(owner, QApplication::applicationDisplayName(), lines(text),
+                                        QMessageBox::Ok | QMessageBox::Cancel,
+                                        QMessageBox::Ok) == QMessageBox::Ok;
+  giveBack(owner, before);
+  return ok;
 }
 
 int GuiPrompter::ask(const QString& text, const QStringList& answers, int safeAnswer) {
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), lines(text),
-                  QMessageBox::NoButton, parent());
+                  QMessageBox::NoButton, owner);
   QList<QAbstractButton*> buttons;
   for (const QString& answer : answers)
     buttons << box.addButton(answer, QMessageBox::ActionRole);
@@ -51,13 +78,16 @@ int GuiPrompter::ask(const QString& text, const QStringList& answers, int safeAn
     box.setEscapeButton(buttons[safeAnswer]);
   }
   box.exec();
+  giveBack(owner, before);
   const int chosen = int(buttons.indexOf(box.clickedButton()));
   return chosen >= 0 ? chosen : safeAnswer;
 }
 
 std::optional<QString> GuiPrompter::inputWithHeading(const QString& caption, const QString& heading,
                                                      const QString& prompt, const QString& value) {
-  QDialog dialog(parent());
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
+  QDialog dialog(owner);
   dialog.setWindowTitle(caption);
   auto* layout = new QVBoxLayout(&dialog);
   auto* title = new QLabel(lines(heading), &dialog);
@@ -79,7 +109,9 @@ std::optional<QString> GuiPrompter::inputWithHeading(const QString& caption, con
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
   edit->setFocus();
-  if (dialog.exec() != QDialog::Accepted)
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  giveBack(owner, before);
+  if (!accepted)
     return std::nullopt;
   return edit->text();
 }
@@ -87,8 +119,11 @@ std::optional<QString> GuiPrompter::inputWithHeading(const QString& caption, con
 std::optional<QString> GuiPrompter::input(const QString& caption, const QString& prompt,
                                           const QString& value) {
   bool ok = false;
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<QWidget> owner = parent();
   const QString answer =
-      QInputDialog::getText(parent(), caption, lines(prompt), QLineEdit::Normal, value, &ok);
+      QInputDialog::getText(owner, caption, lines(prompt), QLineEdit::Normal, value, &ok);
+  giveBack(owner, before);
   if (!ok)
     return std::nullopt;
   return answer;

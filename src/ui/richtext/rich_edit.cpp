@@ -14,6 +14,9 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
   setContextMenuPolicy(Qt::NoContextMenu);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab walks on to the next control, as in every other field of the window:
+  // a document is never changed by a key meant to move on.
+  setTabChangesFocus(true);
 }
 
 void RichEdit::setPlainTextMode(bool plain) {

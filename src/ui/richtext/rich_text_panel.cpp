@@ -2,6 +2,7 @@
 
 #include "ui/prompter/prompter.h"
 #include "ui/richtext/rich_edit.h"
+#include "ui/widgets/descendant_filter.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -169,8 +170,22 @@ RichTextPanel::RichTextPanel(Prompter& prompter, QWidget* parent)
   connect(m_edit, &QTextEdit::selectionChanged, this, [this] { updateActions(); });
   connect(m_edit, &QTextEdit::undoAvailable, this, [this] { updateActions(); });
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { updateActions(); });
-  connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
   updateActions();
+}
+
+void RichTextPanel::showEvent(QShowEvent* event) {
+  QFrame::showEvent(event);
+  // The edit actions follow the focus among the controls of the window the
+  // panel sits in, and only there: nothing is heard of other windows.
+  if (!m_focusWatch) {
+    m_focusWatch = new DescendantFilter(window(), [this](QWidget*, QEvent* e) {
+      if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+        updateActions();
+      return false;
+    });
+    // Owned by the panel, so it goes with it.
+    m_focusWatch->setParent(this);
+  }
 }
 
 QAction* RichTextPanel::addAction(const QString& name, const QString& caption, const QString& hint,

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHash>
 
+class DescendantFilter;
 class Prompter;
 class QAction;
 class QComboBox;
@@ -39,6 +40,9 @@ public:
   // Brings the check states and the edit actions up to date.
   void updateActions();
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
   QAction* addAction(const QString& name, const QString& caption, const QString& hint,
                      const QKeySequence& key, bool checkable);
@@ -53,4 +57,5 @@ private:
   QComboBox* m_colours = nullptr;
   QMenu* m_popup = nullptr;
   QHash<QString, QAction*> m_actions;
+  DescendantFilter* m_focusWatch = nullptr;
 };

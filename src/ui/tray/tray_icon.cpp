@@ -1,6 +1,9 @@
 #include "ui/tray/tray_icon.h"
 
+#include "platform/notify/desktop_notifications.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +23,12 @@ QAction* addItem(QMenu* menu, const char* name, const QString& text, const QStri
   auto* action = menu->addAction(key.isEmpty() ? text : text + QLatin1Char('\t') + key);
   action->setObjectName(QLatin1String(name));
   return action;
+}
+
+// The window the secretary is working in, which a notice must not cover.
+QRect avoidedWindow() {
+  QWidget* active = QApplication::activeWindow();
+  return active ? active->frameGeometry() : QRect();
 }
 
 QString shownText(QString text) {
@@ -78,6 +87,14 @@ TrayIcon::TrayIcon(Availability availability, QObject* parent) : QObject(parent)
   setText(QStringLiteral("+"));
   if (m_tray)
     m_tray->show();
+  else
+    m_notifications = new DesktopNotifications(QDBusConnection::sessionBus(), this);
+}
+
+void TrayIcon::setDesktopNotifications(DesktopNotifications* notifications) {
+  if (m_notifications && m_notifications->parent() == this && m_notifications != notifications)
+    delete m_notifications;
+  m_notifications = notifications;
 }
 
 TrayIcon::~TrayIcon() {
@@ -114,6 +131,43 @@ void TrayIcon::setText(const QString& text) {
     m_tray->setIcon(m_icon);
 }
 
+QPoint BalloonPosition(const QSize& popup, const QRect& anchor, const QRect& avoid,
+                       const QRect& area) {
+  if (anchor.isNull())
+    return area.isNull() ? QPoint(0, 0) : area.topLeft();
+  constexpr int gap = 4;
+  // Below the drop window, above it, then beside it on either side.
+  const QPoint candidates[] = {
+      {anchor.left(), anchor.bottom() + 1 + gap},
+      {anchor.left(), anchor.top() - gap - popup.height()},
+      {anchor.right() + 1 + gap, anchor.top()},
+      {anchor.left() - gap - popup.width(), anchor.top()},
+  };
+  QPoint best;
+  qint64 leastCovered = -1;
+  for (QPoint at : candidates) {
+    QRect placed(at, popup);
+    if (!area.isNull()) {
+      placed.moveLeft(
+          qBound(area.left(), placed.left(), qMax(area.left(), area.right() + 1 - placed.width())));
+      placed.moveTop(
+          qBound(area.top(), placed.top(), qMax(area.top(), area.bottom() + 1 - placed.height())));
+    }
+    // What the popup would hide of the window in use, and of the drop window.
+    const QRect overAvoided = placed.intersected(avoid);
+    const QRect overAnchor = placed.intersected(anchor);
+    const qint64 covered = qint64(overAvoided.width()) * overAvoided.height() * 4 +
+                           qint64(overAnchor.width()) * overAnchor.height();
+    if (leastCovered < 0 || covered < leastCovered) {
+      leastCovered = covered;
+      best = placed.topLeft();
+    }
+    if (covered == 0)
+      break;
+  }
+  return best;
+}
+
 QWidget* TrayIcon::balloonPopup() const {
   return m_popup.data();
 }
@@ -126,6 +180,9 @@ void TrayIcon::showBalloon(const QString& title, const QString& text, int second
     m_tray->showMessage(m_lastTitle, shownText(m_lastText), QSystemTrayIcon::Information, ms);
     return;
   }
+  // No tray: the desktop's own notices, as every other program's.
+  if (m_notifications && m_notifications->notify(m_lastTitle, m_lastText, qMax(1, seconds)))
+    return;
   if (!m_popup) {
     m_popup = new QLabel();
     m_popup->setObjectName(QStringLiteral("BalloonPopup"));
@@ -142,18 +199,9 @@ void TrayIcon::showBalloon(const QString& title, const QString& text, int second
           .arg(m_lastTitle.toHtmlEscaped(),
                m_lastText.toHtmlEscaped().replace(QLatin1Char('\r'), QStringLiteral("<br>"))));
   m_popup->adjustSize();
-  QPoint at(0, 0);
-  if (m_anchor) {
-    const QRect frame = m_anchor->frameGeometry();
-    at = QPoint(frame.left(), frame.bottom() + 4);
-    if (QScreen* screen = m_anchor->screen()) {
-      const QRect area = screen->availableGeometry();
-      if (at.y() + m_popup->height() > area.bottom())
-        at.setY(frame.top() - m_popup->height() - 4);
-      at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - m_popup->width())));
-    }
-  }
-  m_popup->move(at);
+  m_popup->move(BalloonPosition(
+      m_popup->size(), m_anchor ? m_anchor->frameGeometry() : QRect(), avoidedWindow(),
+      m_anchor && m_anchor->screen() ? m_anchor->screen()->availableGeometry() : QRect()));
   m_popup->show();
   m_popupTimer->start(ms);
 }

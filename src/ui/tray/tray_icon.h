@@ -2,15 +2,25 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
+class DesktopNotifications;
 class QAction;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class QWidget;
+
+// Where a notice popup of `popup`'s size goes beside the drop window
+// (`anchor`): below it, else above, else to either side, inside the work area
+// `area`, choosing the first place that hides nothing of the window in use
+// (`avoid`), or the one that hides least of it.
+QPoint BalloonPosition(const QSize& popup, const QRect& anchor, const QRect& avoid,
+                       const QRect& area);
 
 // The program's notification-area icon: a short text drawn on a yellow
 // bordered square, its menu Popup_Tray, and the balloons. Where the desktop
@@ -36,6 +46,9 @@ public:
   QString lastBalloonTitle() const { return m_lastTitle; }
   QString lastBalloonText() const { return m_lastText; }
 
+  // Without a tray, balloons go to the desktop's notification service when
+  // one runs (the session bus's by default), else to the popup.
+  void setDesktopNotifications(DesktopNotifications* notifications);
   // Where the fallback popup is placed (the drop window).
   void setAnchor(QWidget* anchor) { m_anchor = anchor; }
   // The fallback popup while shown, else null.
@@ -64,5 +77,6 @@ private:
   QMenu* m_menu = nullptr;
   QPointer<QWidget> m_anchor;
   QPointer<QLabel> m_popup;
+  DesktopNotifications* m_notifications = nullptr;
   QTimer* m_popupTimer = nullptr;
 };

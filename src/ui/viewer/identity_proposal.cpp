@@ -287,7 +287,7 @@ IdentityProposal* InstallIdentityProposal(ViewerWindow& viewer, LeftColumn& colu
                        window->imageDisplay()->setRecognisedText(reading.text);
                    });
   // Every way a filing starts takes the identity as it stands.
-  QObject::connect(window, &ViewerWindow::ctrlEnterReleased, proposal, &IdentityProposal::accept);
+  QObject::connect(window, &ViewerWindow::ctrlEnterPressed, proposal, &IdentityProposal::accept);
   QObject::connect(column.identity(), &IdentityPanel::createAndFileRequested, proposal,
                    &IdentityProposal::accept);
   QObject::connect(column.folders(), &FoundFoldersPanel::fileIntoPointed, proposal,

@@ -15,6 +15,8 @@
 #include "ui/viewer/displays/rich_displays.h"
 #include "ui/web/safe_text_browser.h"
 #include "ui/widgets/descendant_filter.h"
+#include "ui/widgets/focus_highlight.h"
+#include "ui/widgets/frame_placement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,6 +48,7 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
   setObjectName(kFormName);
   setWindowTitle(QStringLiteral("Aperçu"));
   setGeometry(441, 37, 1047, 944);
+  m_placement = new FramePlacement(this);
 
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
@@ -101,6 +104,9 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
   // expects.
   new DescendantFilter(
       this, [this](QWidget* receiver, QEvent* event) { return routeKey(receiver, event); });
+
+  // Where the keyboard is, always in sight.
+  new FocusHighlight(this);
 
   // What the window needs from the settings, then the clipboard timer.
   loadSettings();
@@ -428,10 +434,10 @@ void ViewerWindow::pageSetup() {
 void ViewerWindow::fitScreenHeight() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect work = screen->availableGeometry();
-  QRect frame = frameGeometry();
-  const int extra = frame.height() - geometry().height();
-  move(frame.left(), work.top());
-  resize(width(), work.height() - extra);
+  // By the outer frame, as every placement of the window: the frame spans the
+  // work area's height, whether or not the decorations are known yet.
+  const QRect frame = m_placement->normalFrame();
+  m_placement->place(QRect(frame.left(), work.top(), frame.width(), work.height()));
 }
 
 void ViewerWindow::notifyAlreadyRunning() {
@@ -443,9 +449,9 @@ void ViewerWindow::loadSettings() {
   if (!ini.isEmpty()) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect restored;
-    if (RestoreFormPosition(kFormName, geometry(), screen->availableGeometry().size(), &restored,
-                            ini))
-      setGeometry(restored);
+    if (RestoreFormPosition(kFormName, m_placement->normalFrame(),
+                            screen->availableGeometry().size(), &restored, ini))
+      m_placement->place(restored, ReadFormMaximised(kFormName, ini));
     m_subFolderFlag = IniReadBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"), false, ini);
   }
   const QString& conf = m_context.state.folders.conf;
@@ -478,7 +484,9 @@ void ViewerWindow::listSubFolders() {
 Result ViewerWindow::saveSettings() {
   const QString& ini = m_context.state.folders.settingsFile;
   if (!ini.isEmpty()) {
-    if (Result saved = SaveFormPosition(kFormName, geometry(), ini); !saved)
+    if (Result saved = SaveFormPosition(kFormName, m_placement->normalFrame(), ini); !saved)
+      return saved;
+    if (Result saved = SaveFormMaximised(kFormName, m_placement->isMaximised(), ini); !saved)
       return saved;
     if (Result saved = IniWriteBool(QStringLiteral("OPTIONS"), QStringLiteral("SOUSDOS"),
                                     m_subFolderFlag, ini);
@@ -505,11 +513,14 @@ void ViewerWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (Result saved = saveSettings(); !saved) {
-    m_context.prompter.error(saved.error());
-    event->ignore();
-    return;
-  }
+  // A list that cannot be written is said once, and the window closes all
+  // the same: keeping it open would only repeat the error at every Escape.
+  // The lists stay in memory and are written at the next close.
+  if (Result saved = saveSettings(); !saved)
+    m_context.prompter.error(saved.error() +
+                             QStringLiteral("\rLes réglages de la fenêtre et la liste des prénoms "
+                                            "seront de nouveau enregistrés à sa prochaine "
+                                            "fermeture."));
   m_avi->stop();
   event->accept(); // hides; the window lives until the program ends
 }
@@ -553,9 +564,15 @@ bool ViewerWindow::routeKey(QWidget* receiver, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape && !key->isAutoRepeat())
     emit escapeTyped();
-  if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() &&
-      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-      (key->modifiers() & Qt::ControlModifier))
-    emit ctrlEnterReleased();
+  // Ctrl+Enter acts as it goes down, as every shortcut of the desktop does,
+  // whichever key is let go first. The key is the window's: the control
+  // under it gets neither the press nor its repeats, so no line is added to
+  // a note and a held key cannot run the filing twice.
+  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+      (key->modifiers() & Qt::ControlModifier)) {
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+      emit ctrlEnterPressed();
+    return event->type() == QEvent::KeyPress;
+  }
   return false;
 }

@@ -13,6 +13,7 @@
 struct AppContext;
 class AviDisplay;
 class DocumentDisplay;
+class FramePlacement;
 class HtmlDisplay;
 class ImageDisplay;
 class PdfDisplay;
@@ -59,6 +60,8 @@ public:
 
   // Shows the window non-modally, or brings it to the front.
   void showViewer();
+  // Where the window is put and saved, by its outer frame.
+  FramePlacement& placement() const { return *m_placement; }
 
   // A new document is coming in (drop, hand-over, paste): whatever was set
   // for the former one is emptied (documentArriving).
@@ -136,8 +139,8 @@ public slots:
   void notifyAlreadyRunning();
 
 signals:
-  // Ctrl+Enter released anywhere in the window (createFolderAndFile).
-  void ctrlEnterReleased();
+  // Ctrl+Enter pressed anywhere in the window (createFolderAndFile).
+  void ctrlEnterPressed();
   // Esc typed anywhere in the window, before the focused control sees it.
   void escapeTyped();
   // The window was shown (the identity fields are emptied then).
@@ -200,6 +203,7 @@ private:
   std::unique_ptr<AviDisplay> m_avi;
   ViewerActions m_actions;
   QPrinter m_printer;
+  FramePlacement* m_placement = nullptr;
   QStringList m_firstNames;
   bool m_firstNamesReadable = true;
   QStringList m_subFolders;

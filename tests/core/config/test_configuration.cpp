@@ -60,39 +60,47 @@ private slots:
     m_root = m_home.path() + "/ROOT";
   }
 
-  // No settings file and no root yet: ROOT and DATA are made, CONF/QUORVANE
-  // cannot be (CONF is missing and only one level is ever created), so the
-  // load stops there and AIDE waits. The folders the options dialog derives
-  // are saved on closing, and the next start makes what is missing.
+  // No settings file and no root yet: the root and the three folders the
+  // program works with are made, one level each, and nothing else; the load
+  // says it was a first start and writes nothing.
   void firstStart() {
     AppState state;
     FakeDropWindow window;
     const Result first = LoadConfiguration(state, window.hooks());
-    QVERIFY(!first.ok());
-    QCOMPARE(first.error(), QString("Impossible de cr\u00E9er le dossier CONF"));
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+    QVERIFY(state.folders.firstStart);
     QCOMPARE(state.folders.appFolder, GetAppFolder());
     QCOMPARE(state.folders.settingsFile,
              m_config.path() + "/test_configuration@" + CurrentUserName() + ".INI");
     QCOMPARE(state.folders.root, m_root);
-    QCOMPARE(state.folders.data, m_root + "/DATA");
-    QCOMPARE(state.folders.conf, m_root + "/CONF/QUORVANE");
-    QCOMPARE(state.folders.help, m_root + "/AIDE");
-    QVERIFY(isDir(m_root) && isDir(m_root + "/DATA"));
-    QVERIFY(!isDir(m_root + "/CONF"));
-    QVERIFY(!isDir(m_root + "/AIDE"));
+    QCOMPARE(state.folders.data, m_root + "/data");
+    QCOMPARE(state.folders.conf, m_root + "/conf");
+    QCOMPARE(state.folders.help, m_root + "/help");
+    QCOMPARE(QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"conf", "data", "help"}));
     QCOMPARE(window.autorunRefreshes, 1);
     QCOMPARE(window.frame, QRect(662, 813, 219, 195));
     QVERIFY(!QFileInfo::exists(state.folders.settingsFile)); // a load writes nothing
 
-    ApplyRootFolders(state, DeriveFoldersFromRoot(state.folders.root));
     QVERIFY(SaveConfiguration(state, window.hooks()).ok());
-
     AppState next;
     QVERIFY(LoadConfiguration(next, window.hooks()).ok());
+    QVERIFY(!next.folders.firstStart);
     QCOMPARE(next.folders.data, m_root + "/data");
-    QCOMPARE(next.folders.conf, m_root + "/conf");
-    QCOMPARE(next.folders.help, m_root + "/help");
-    QVERIFY(isDir(m_root + "/data") && isDir(m_root + "/conf") && isDir(m_root + "/help"));
+  }
+
+  // A folder that cannot be made names itself, says why and what to do.
+  void folderThatCannotBeMadeSaysWhereAndWhy() {
+    const QString root = m_home.path() + "/absent/CABINET";
+    QVERIFY(IniWriteString("DOSSIERS", "ROOT", root, UserIniPath()).ok());
+    AppState state;
+    const Result r = LoadConfiguration(state);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error().startsWith(QString("Impossible de cr\u00E9er le dossier ROOT : ") + root),
+             qPrintable(r.error()));
+    QVERIFY2(r.error().contains(m_home.path() + "/absent, n'existe pas"), qPrintable(r.error()));
+    QVERIFY2(r.error().contains("Ctrl+L"), qPrintable(r.error()));
+    QVERIFY(!QFileInfo::exists(m_home.path() + "/absent"));
   }
 
   void savedFileHoldsTheKeysInOrder() {
@@ -117,11 +125,12 @@ private slots:
     AppState state;
     FakeDropWindow window;
     const Result r = LoadConfiguration(state, window.hooks());
-    // The defaults follow the root just read; CONF/QUORVANE again has no parent.
-    QCOMPARE(state.folders.data, root + "/DATA");
-    QCOMPARE(r.error(), QString("Impossible de cr\u00E9er le dossier CONF"));
+    // The defaults follow the root just read.
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QVERIFY(!state.folders.firstStart);
+    QCOMPARE(state.folders.data, root + "/data");
     QCOMPARE(window.frame, QRect(1280 - 219, 0, 1280, 195));
-    QVERIFY(isDir(root + "/DATA"));
+    QVERIFY(isDir(root + "/data") && isDir(root + "/conf") && isDir(root + "/help"));
   }
 
   // A geometry that is not a number ends the load before the check mark and
@@ -168,7 +177,10 @@ private slots:
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const Result r = LoadConfiguration(state);
-    QCOMPARE(r.error(), message);
+    QVERIFY2(r.error().startsWith(message + " : " + m_home.path() + "/" + blocked + "\r"),
+             qPrintable(r.error()));
+    QVERIFY2(r.error().contains(QString("Un fichier porte d\u00E9j\u00E0 ce nom.")),
+             qPrintable(r.error()));
     for (const QString& name : notMade)
       QVERIFY2(!QFileInfo::exists(m_root + "/" + name), qPrintable(name));
   }

@@ -57,6 +57,8 @@ private slots:
   void acrossFileSystemsReadOnlyTarget();
   void sizes();
   void times();
+  void permissionsOfAFiledDocument_data();
+  void permissionsOfAFiledDocument();
 
 private:
   // A folder on the work disk and one on /dev/shm, or a skip.
@@ -244,6 +246,50 @@ void TestFileOperations::times() {
 
   QVERIFY(!SetFileTimes(dir.filePath("missing"), odd, odd, odd));
   QVERIFY(!SetLastWriteTime(dir.filePath("missing"), odd));
+}
+
+void TestFileOperations::permissionsOfAFiledDocument_data() {
+  QTest::addColumn<bool>("written"); // a pasted note written, else a dropped file moved
+  QTest::addColumn<int>("sourceMode");
+  QTest::addColumn<int>("mask");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("note, umask 022") << true << 0 << 022 << 0644;
+  QTest::newRow("note, umask 002") << true << 0 << 002 << 0664;
+  QTest::newRow("note, umask 077") << true << 0 << 077 << 0600;
+  QTest::newRow("file 0666, umask 022") << false << 0666 << 022 << 0644;
+  QTest::newRow("file 0600, umask 022") << false << 0600 << 022 << 0600;
+  QTest::newRow("file 0775, umask 027") << false << 0775 << 027 << 0750;
+}
+
+// A filed document has the permissions a copy into the folder would have:
+// the umask applies, and in a folder that passes its group on, the group is
+// the folder's, so the other desks of a shared data folder can read it.
+void TestFileOperations::permissionsOfAFiledDocument() {
+  QFETCH(bool, written);
+  QFETCH(int, sourceMode);
+  QFETCH(int, mask);
+  QFETCH(int, expected);
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("DUPONT");
+  QVERIFY(QDir().mkdir(folder));
+  // Root can give the folder a group of its own; anyone else keeps theirs.
+  const gid_t group = geteuid() == 0 ? gid_t(65534) : getegid();
+  QCOMPARE(chown(QFile::encodeName(folder).constData(), uid_t(-1), group), 0);
+  QCOMPARE(chmod(QFile::encodeName(folder).constData(), 02775), 0);
+  const QString source = dir.filePath("scan.pdf");
+  if (!written) {
+    QVERIFY(writeFile(source, "scan"));
+    QCOMPARE(chmod(QFile::encodeName(source).constData(), mode_t(sourceMode)), 0);
+  }
+  const mode_t before = umask(mode_t(mask));
+  const Result r = written ? WriteNewDocument(folder + "/NOTE.RTF", "{\\rtf1 }")
+                           : MoveDocument(source, folder + "/NOTE.RTF");
+  umask(before);
+  QVERIFY2(r.ok(), qPrintable(r.error()));
+  struct stat st;
+  QCOMPARE(stat(QFile::encodeName(folder + "/NOTE.RTF").constData(), &st), 0);
+  QCOMPARE(int(st.st_mode & 07777), expected);
+  QCOMPARE(st.st_gid, group);
 }
 
 QUORVANE_GUILESS_TEST_MAIN(TestFileOperations)

@@ -406,6 +406,40 @@ private slots:
         RestoreFormPosition("Frm_VISUDOC", QRect(5, 6, 7, 8), QSize(1280, 1024), &restored, m_path)
             .ok());
     QCOMPARE(restored, QRect(5, 6, 7, 8));
+
+    QVERIFY(!ReadFormMaximised("Frm_VISUDOC", m_path));
+    QVERIFY(SaveFormMaximised("Frm_VISUDOC", true, m_path).ok());
+    QVERIFY(ReadFormMaximised("Frm_VISUDOC", m_path));
+    QCOMPARE(IniReadString(section, "Frm_VISUDOC_MAXIMISE", "", m_path), "1");
+  }
+
+  // Two screens side by side, the primary on the left with a panel at the
+  // bottom: a window whose title bar a screen shows stays; any other comes
+  // back into the nearest work area, shrunk to fit.
+  void bringOntoScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("on the primary") << QRect(662, 813, 219, 195) << QRect(662, 813, 219, 195);
+    QTest::newRow("on the second") << QRect(2000, 100, 400, 300) << QRect(2000, 100, 400, 300);
+    QTest::newRow("across both") << QRect(1800, 100, 400, 300) << QRect(1800, 100, 400, 300);
+    QTest::newRow("below the panel")
+        << QRect(662, 1040, 219, 195) << QRect(662, 1020 - 195, 219, 195);
+    QTest::newRow("right of everything")
+        << QRect(4000, 100, 400, 300) << QRect(3440 - 400, 100, 400, 300);
+    QTest::newRow("screen unplugged, far left")
+        << QRect(-900, 50, 219, 195) << QRect(0, 50, 219, 195);
+    QTest::newRow("title bar above the top")
+        << QRect(100, -300, 219, 195) << QRect(100, 0, 219, 195);
+    QTest::newRow("too big, off") << QRect(-5000, -5000, 3000, 2000) << QRect(0, 0, 1920, 1020);
+    QTest::newRow("only a corner seen") << QRect(1900, 500, 219, 195) << QRect(1900, 500, 219, 195);
+    QTest::newRow("only the bottom seen") << QRect(100, -180, 219, 195) << QRect(100, 0, 219, 195);
+  }
+  void bringOntoScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, placed);
+    const QList<QRect> areas{QRect(0, 0, 1920, 1020), QRect(1920, 0, 1520, 1050)};
+    QCOMPARE(BringOntoScreen(frame, areas), placed);
+    QCOMPARE(BringOntoScreen(placed, areas), placed); // once on screen, it stays
   }
 };
 

@@ -67,50 +67,31 @@ private slots:
     }
   }
 
+  // A window shows the folder when its title is the folder's name or full
+  // path, alone or followed by the file manager's name; nothing else.
   void titleRule_data() {
     QTest::addColumn<QString>("title");
-    QTest::addColumn<bool>("closes");
-    // The Windows captions.
-    QTest::newRow("recycle bin") << "Corbeille" << true;
-    QTest::newRow("documents") << "Mes documents" << true;
-    QTest::newRow("documents and more") << "Mes documents - Notes" << false;
-    QTest::newRow("search results") << "Résultats de la recherche" << true;
-    QTest::newRow("Résultats alone") << "Résultats" << true;
-    QTest::newRow("Résultats inside") << "Les Résultats" << false;
-    QTest::newRow("drive path") << "C:\\ROOT\\DATA\\EXEMPLE PATIENTE 01-02-1970" << true;
-    QTest::newRow("drive root") << "D:\\" << true;
-    QTest::newRow("drive alone") << "D:" << false;
-    QTest::newRow("colon first") << ":\\x" << false;
-    // The Linux equivalents.
-    QTest::newRow("absolute path of a missing folder")
-        << "/tmp/ROOT/DATA/EXEMPLE PATIENTE 01-02-1970" << true;
-    QTest::newRow("existing folder") << QDir::tempPath() << true;
-    QTest::newRow("folder in Thunar") << QDir::tempPath() + " - Thunar" << true;
-    QTest::newRow("Trash") << "Trash" << true;
-    QTest::newRow("Corbeille in Nautilus") << "Corbeille - Nautilus" << true;
-    QTest::newRow("opened folder's name") << "DUPONT MARIE 03-04-1980" << true;
-    QTest::newRow("opened folder's name in Dolphin") << "DUPONT MARIE 03-04-1980 — Dolphin" << true;
-    QTest::newRow("another folder's name") << "MARTIN JEANNE 05-06-1990" << false;
-    QTest::newRow("an editor's window") << "Notes de service - Mousepad" << false;
+    QTest::addColumn<bool>("shows");
+    QTest::newRow("name") << "DUPONT MARIE 03-04-1980" << true;
+    QTest::newRow("name in Thunar") << "DUPONT MARIE 03-04-1980 - Thunar" << true;
+    QTest::newRow("name in Dolphin") << "DUPONT MARIE 03-04-1980 — Dolphin" << true;
+    QTest::newRow("full path") << "/srv/ROOT/DATA/DUPONT MARIE 03-04-1980" << true;
+    QTest::newRow("full path with a slash") << "/srv/ROOT/DATA/DUPONT MARIE 03-04-1980/" << true;
+    QTest::newRow("another patient") << "DUPONT MARIE 03-04-1981" << false;
+    QTest::newRow("the data folder") << "/srv/ROOT/DATA" << false;
+    QTest::newRow("the user's documents") << "Documents - Nautilus" << false;
+    QTest::newRow("a path elsewhere") << "/home/secretariat/Documents" << false;
+    QTest::newRow("the trash") << "Corbeille" << false;
+    QTest::newRow("search results") << "Résultats de la recherche" << false;
+    QTest::newRow("a Windows path") << "C:\\ROOT\\DATA" << false;
+    QTest::newRow("name inside another title") << "Notes on DUPONT MARIE 03-04-1980" << false;
     QTest::newRow("empty") << "" << false;
-    QTest::newRow("relative path") << "tmp/ROOT" << false;
   }
   void titleRule() {
     QFETCH(QString, title);
-    QFETCH(bool, closes);
-    QCOMPARE(IsFolderWindowTitle(title, {QStringLiteral("DUPONT MARIE 03-04-1980")}), closes);
-  }
-
-  // An editor showing a file's path is not a folder window.
-  void fileTitleIsNotAFolder() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("notes.txt"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    QVERIFY(!IsFolderWindowTitle(file, {}));
-    QVERIFY(!IsFolderWindowTitle(file + QStringLiteral(" - Mousepad"), {}));
-    QVERIFY(IsFolderWindowTitle(dir.path(), {}));
+    QFETCH(bool, shows);
+    QCOMPARE(TitleShowsFolder(title, QStringLiteral("/srv/ROOT/DATA/DUPONT MARIE 03-04-1980/")),
+             shows);
   }
 
   void closesFolderWindowsOnly_data() {
@@ -136,33 +117,40 @@ private slots:
       QVERIFY2(manager.state() == QProcess::Running, manager.readAllStandardError().constData());
     }
 
-    QTemporaryDir dir;
-    const QString editedFile = dir.filePath(QStringLiteral("notes.txt"));
-    QFile f(editedFile);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    const QStringList toClose = {QStringLiteral("/tmp/ROOT/DATA/EXEMPLE PATIENTE 01-02-1970"),
-                                 QStringLiteral("Résultats de la recherche"),
-                                 QStringLiteral("C:\\ROOT\\DATA"),
-                                 QStringLiteral("Corbeille"),
-                                 QStringLiteral("Mes documents"),
-                                 QStringLiteral("Trash - Thunar"),
-                                 QStringLiteral("DUPONT MARIE 03-04-1980")};
-    const QStringList toKeep = {QStringLiteral("Mes documents - Notes"), QStringLiteral("D:"),
-                                QStringLiteral("Notes de service"),
-                                editedFile + QStringLiteral(" - Mousepad")};
+    // The user's own windows, there before the folder was opened: a tab
+    // of theirs showing the patient's folder included.
+    const QString folder = QStringLiteral("/srv/ROOT/DATA/DUPONT MARIE 03-04-1980");
+    const QStringList before = {QStringLiteral("DUPONT MARIE 03-04-1980 — Dolphin"),
+                                QStringLiteral("/home/secretariat/Documents"),
+                                QStringLiteral("Corbeille"),
+                                QStringLiteral("Résultats de la recherche")};
+    QProcess users;
+    users.start(QStringLiteral(WINDOW_TITLE_HELPER), before);
+    QVERIFY(users.waitForStarted());
+    QByteArray usersOutput;
+    QTRY_VERIFY_WITH_TIMEOUT((usersOutput += users.readAllStandardOutput()).contains("READY\n"),
+                             10000);
+    if (windowManager)
+      QTRY_VERIFY_WITH_TIMEOUT(ManagedWindowCount() >= before.size(), 10000);
 
+    X11DesktopWindows windows;
+    windows.rememberOpenedFolder(folder + QStringLiteral("/"));
+
+    // The file manager opens the folder: new windows, only two of which show
+    // nothing but it.
+    const QStringList toClose = {QStringLiteral("DUPONT MARIE 03-04-1980 - Thunar"), folder};
+    const QStringList toKeep = {QStringLiteral("Documents - Thunar"),
+                                QStringLiteral("MARTIN JEANNE 05-06-1990")};
     QProcess helper;
     helper.start(QStringLiteral(WINDOW_TITLE_HELPER), toClose + toKeep);
     QVERIFY(helper.waitForStarted());
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += helper.readAllStandardOutput()).contains("READY\n"), 10000);
     if (windowManager) {
-      QTRY_VERIFY_WITH_TIMEOUT(ManagedWindowCount() >= toClose.size() + toKeep.size(), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          ManagedWindowCount() >= before.size() + toClose.size() + toKeep.size(), 10000);
     }
 
-    X11DesktopWindows windows;
-    windows.rememberOpenedFolder(QStringLiteral("/srv/ROOT/DATA/DUPONT MARIE 03-04-1980/"));
     windows.closeFolderWindows();
     QCOMPARE(windows.notice(), QString());
     QCOMPARE(Sorted(windows.lastClosed()), Sorted(toClose));
@@ -190,6 +178,10 @@ private slots:
     }
     QCOMPARE(Sorted(closed.values()), Sorted(toClose));
     QCOMPARE(helper.state(), QProcess::Running); // asked, never killed
+    usersOutput += users.readAllStandardOutput();
+    QVERIFY2(!usersOutput.contains("CLOSED"), usersOutput.constData()); // the user's windows stay
+    users.terminate();
+    QVERIFY(users.waitForFinished(5000));
 
     helper.terminate();
     QVERIFY(helper.waitForFinished(5000));

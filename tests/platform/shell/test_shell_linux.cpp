@@ -282,7 +282,8 @@ private slots:
     qputenv("PATH", QFile::encodeName(bin));
     services.shell->open(m_root + QStringLiteral("/DATA/DUPONT MARIE 03-04-1980"));
     qputenv("PATH", oldPath);
-    QCOMPARE(windows->openedFolderNames(), QStringList{QStringLiteral("DUPONT MARIE 03-04-1980")});
+    QCOMPARE(windows->openedFolders(),
+             QStringList{m_root + QStringLiteral("/DATA/DUPONT MARIE 03-04-1980")});
   }
 
 private:

@@ -7,6 +7,7 @@
 #include "ui/drop/document_intake.h"
 #include "ui/drop/drop_window.h"
 #include "ui/options/options_dialog.h"
+#include "ui/prompter/gui_prompter.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/viewer/viewer_window.h"
 
@@ -94,7 +95,11 @@ private slots:
   void pastedNoteIsNeverDroppedSilently();
   void closeHidesToTheTray();
   void closeWithoutTrayMinimises();
-  void failedSaveKeepsTheWindow();
+  void failedSaveStillHidesTheWindow();
+  void stepsBehindTheProgramsOwnWindowInUse();
+  void noticeAvoidsTheWindowInUse_data();
+  void noticeAvoidsTheWindowInUse();
+  void boxesGoBackToTheWindowInUse();
   void keys_data();
   void keys();
   void startAtLogin();
@@ -107,11 +112,7 @@ private:
   QTemporaryDir dir;
 };
 
-// A first start cannot make CONF/QUORVANE one level deep; once its parent
-// exists the load goes through.
-void loadSettings(DropWindow& form, AppState& state) {
-  if (!form.loadConfiguration().ok())
-    QDir().mkpath(QFileInfo(state.folders.conf).path());
+void loadSettings(DropWindow& form, AppState&) {
   const Result loaded = form.loadConfiguration();
   QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
 }
@@ -498,17 +499,84 @@ void TestDropWindow::closeWithoutTrayMinimises() {
   QCOMPARE(f->tray.lastBalloonText().size(), 255);
 }
 
-void TestDropWindow::failedSaveKeepsTheWindow() {
+// A save that fails is said once and the window still goes to the tray:
+// an always-on-top window must never be stuck on the screen.
+void TestDropWindow::failedSaveStillHidesTheWindow() {
   DropWindow& form = f->form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   f->state.folders.settingsFile = dir.filePath(QStringLiteral("absent/sub/q.INI"));
   form.close();
-  QVERIFY(form.isVisible());
+  QVERIFY(!form.isVisible());
   QCOMPARE(f->prompter.errors.size(), 1);
   QVERIFY2(f->prompter.errors[0].startsWith(QString::fromUtf8("Impossible d'écrire dans")),
            qPrintable(f->prompter.errors[0]));
-  QCOMPARE(f->tray.text(), QStringLiteral("+"));
+  QCOMPARE(f->tray.text(), QStringLiteral("..."));
+}
+
+// The drop window stays above other programs, but steps behind the viewer
+// (or a dialog) while the secretary works in it: the viewer's status bar and
+// a dialog's buttons are never under it.
+void TestDropWindow::stepsBehindTheProgramsOwnWindowInUse() {
+  DropWindow& form = f->form();
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QTRY_VERIFY(form.keptOnTop());
+  ViewerWindow* viewer = f->context.viewer;
+  viewer->show();
+  viewer->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(viewer));
+  QTRY_VERIFY(!form.keptOnTop());
+  QVERIFY(form.isVisible()); // behind, not hidden: documents can still be dropped
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QTRY_VERIFY(form.keptOnTop());
+  viewer->hide();
+}
+
+void TestDropWindow::noticeAvoidsTheWindowInUse_data() {
+  QTest::addColumn<QRect>("anchor");
+  QTest::addColumn<QRect>("inUse");
+  QTest::addColumn<QPoint>("at");
+  // A 300 × 60 notice on a 1920 × 1040 work area. Nothing in the way: under the drop window.
+  QTest::newRow("free") << QRect(662, 500, 219, 195) << QRect() << QPoint(662, 699);
+  // The prefix dialog just below: above the drop window instead.
+  QTest::newRow("dialog below") << QRect(662, 500, 219, 195) << QRect(400, 700, 719, 300)
+                                << QPoint(662, 436);
+  // The drop window at the bottom of the screen, the dialog above it: to the
+  // right of the drop window, clear of the dialog's name field.
+  QTest::newRow("bottom, dialog above")
+      << QRect(662, 845, 219, 195) << QRect(300, 250, 719, 583) << QPoint(885, 845);
+}
+
+// A notice ("Ajouté à la liste") never lands on the field being typed in.
+void TestDropWindow::noticeAvoidsTheWindowInUse() {
+  QFETCH(QRect, anchor);
+  QFETCH(QRect, inUse);
+  QFETCH(QPoint, at);
+  const QSize popup(300, 60);
+  const QRect area(0, 0, 1920, 1040);
+  const QPoint placed = BalloonPosition(popup, anchor, inUse, area);
+  QCOMPARE(placed, at);
+  QVERIFY(!QRect(placed, popup).intersects(inUse));
+  QVERIFY(area.contains(QRect(placed, popup)));
+}
+
+// A box shown while no window of the program is active goes over the viewer
+// when it is open, and is handed back to it: Escape then reaches the viewer,
+// not the drop window.
+void TestDropWindow::boxesGoBackToTheWindowInUse() {
+  QWidget viewer;
+  QWidget drop;
+  QWidget other;
+  QCOMPARE(ChooseBoxParent(&other, {&viewer, &drop}), &other);
+  QCOMPARE(ChooseBoxParent(nullptr, {&viewer, &drop}), static_cast<QWidget*>(nullptr));
+  drop.show();
+  QCOMPARE(ChooseBoxParent(nullptr, {&viewer, &drop}), &drop);
+  viewer.show();
+  QCOMPARE(ChooseBoxParent(nullptr, {&viewer, &drop}), &viewer);
+  QCOMPARE(ChooseBoxParent(nullptr, {nullptr, &drop}), &drop);
 }
 
 void TestDropWindow::keys_data() {

@@ -57,7 +57,7 @@ private slots:
       f.column->filing()->fileIntoPointedFolder();
     else
       f.column->filing()->createFolderAndFile();
-    QCOMPARE(f.prompter.messages, QStringList{folder + "/X.RTF existe déjà !"});
+    QCOMPARE(f.prompter.errors, QStringList{folder + "/X.RTF existe déjà !"});
     existing.open(QIODevice::ReadOnly);
     QCOMPARE(existing.readAll(), QByteArray("old"));
     QCOMPARE(f.viewerClosed, 0); // the pasted text is still at hand
@@ -111,7 +111,8 @@ private slots:
     const QString expected = sameDocument
                                  ? QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même")
                                  : taken + " existe déjà !";
-    QCOMPARE(f.prompter.messages, QStringList{expected});
+    // Nothing filed is an error; the document already in place is a notice.
+    QCOMPARE(sameDocument ? f.prompter.messages : f.prompter.errors, QStringList{expected});
     QVERIFY(QFile::exists(source)); // nothing moved, nothing replaced
     QCOMPARE(QFileInfo(taken).size(), 20);
     QCOMPARE(QFile::exists(folder + "/_INDEX.INI"), sameDocument);
@@ -164,7 +165,7 @@ private slots:
     f.firstNameBox()->setEditText(firstName);
     f.whenDialogShown([](PrefixDialog&) {});
     f.column->filing()->createFolderAndFile();
-    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.errors.size(), 1);
     QCoreApplication::processEvents(); // the dialog would be up by now
     QVERIFY(f.dialogNeverShown);
     QVERIFY(QFile::exists(source));
@@ -193,7 +194,7 @@ private slots:
       f.column->filing()->fileIntoPointedFolder();
     else
       f.column->filing()->createFolderAndFile();
-    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.errors.size(), 1);
     QVERIFY(!QFile::exists(f.data + "/DUPONT MARIE/_INDEX.INI"));
     QCOMPARE(f.viewerClosed, 0);
     QVERIFY(!f.state.document.filingConfirmed);
@@ -225,9 +226,9 @@ private slots:
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
     f.column->filing()->createFolderAndFile();
-    QCOMPARE(f.prompter.messages.value(0), "Impossible de créer le répertoire " + f.data +
+    QCOMPARE(f.prompter.errors.value(0), "Impossible de créer le répertoire " + f.data +
                                                "/DUPONT MARIE : un fichier de ce nom existe déjà");
-    QVERIFY(f.prompter.messages.value(1).startsWith("Le document n'a pas été classé : "));
+    QVERIFY(f.prompter.errors.value(1).startsWith("Le document n'a pas été classé : "));
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
   }
@@ -339,7 +340,7 @@ private slots:
     f.prompter.inputAnswers.enqueue(QString("TEMP"));
     f.answerDialog("");
     f.column->filing()->fileIntoPointedFolder();
-    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.errors.size(), 1);
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
   }

@@ -177,8 +177,8 @@ private slots:
     QCOMPARE(h.date()->fieldText(), QString::fromUtf16(kBlankDateText));
     QVERIFY(h.f.state.target.isEmpty());
     h.f.whenDialogShown([](PrefixDialog&) {});
-    emit h.viewer->ctrlEnterReleased();            // queued to the filing, as the key is
-    QTRY_COMPARE(h.f.prompter.messages.size(), 1); // the empty identity is refused
+    emit h.viewer->ctrlEnterPressed();           // queued to the filing, as the key is
+    QTRY_COMPARE(h.f.prompter.errors.size(), 1); // the empty identity is refused
     QVERIFY(h.f.dialogNeverShown);
     QVERIFY(QFile::exists(b));
     QCOMPARE(h.folders(), QStringList{});

@@ -349,7 +349,7 @@ private slots:
       order << w->objectName();
     }
     QCOMPARE(order.mid(0, 5),
-             (QStringList{"PRENOM", "DDN", "Button1", "btn_Cancel", "btn_CreerRanger"}));
+             (QStringList{"PRENOM", "DDN", "btn_CreerRanger", "ListBox1", "btn_ranger"}));
   }
 };
 

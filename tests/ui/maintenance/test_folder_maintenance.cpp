@@ -444,10 +444,10 @@ private slots:
     }
     QVERIFY(ended.wait(30000));
 
-    QCOMPARE(m_prompter.confirmations,
-             (QStringList{QStringLiteral("B\r\r === VERS ===> \r\rC"),
-                          QStringLiteral("Détruire le dossier source = ") + UpperAZ(folder("B")) +
-                              QStringLiteral(" ?")}));
+    QCOMPARE(
+        m_prompter.confirmations,
+        (QStringList{QStringLiteral("B\r\r === VERS ===> \r\rC"),
+                     QStringLiteral("Mettre le dossier source à la corbeille ?\r") + folder("B")}));
     QVERIFY2(m_prompter.errors.isEmpty(), qPrintable(m_prompter.errors.join('|')));
     QVERIFY(m_prompter.messages.isEmpty());
 

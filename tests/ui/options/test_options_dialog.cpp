@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <QTest>
 
@@ -64,6 +65,9 @@ private slots:
   void applyThenCloseKeepsTheNewRoot();
   void closeWithoutApplyRestoresTheSavedFolders();
   void failedApplyShowsTheError();
+  void changingTheDataFolderAsks_data();
+  void changingTheDataFolderAsks();
+  void openedInFrontOfItsOpener();
 };
 
 void TestOptionsDialog::rowsBeforeTheFirstFill() {
@@ -104,7 +108,10 @@ void TestOptionsDialog::rowsFollowEachKeystroke() {
   QTest::keyClicks(field, "/srv/cab");
   QCOMPARE(f.dialog().rowValue(2), QStringLiteral("/srv/cab/data"));
   QTest::keyClicks(field, "inet/");
-  QCOMPARE(f.state.folders.root, QStringLiteral("/srv/cabinet/"));
+  QCOMPARE(f.dialog().typedFolders().root, QStringLiteral("/srv/cabinet/"));
+  // Typing is not choosing: the folders in force stay until Apply.
+  QCOMPARE(f.state.folders.root, QDir::homePath() + "/ROOT");
+  QCOMPARE(f.state.folders.data, QDir::homePath() + "/ROOT/data");
   // A trailing separator doubles, as typed.
   QCOMPARE(f.dialog().rowValue(2), QStringLiteral("/srv/cabinet//data"));
   QCOMPARE(f.dialog().rowValue(3), QStringLiteral("/srv/cabinet//conf"));
@@ -133,8 +140,10 @@ void TestOptionsDialog::applyThenCloseKeepsTheNewRoot() {
   f.child<QLineEdit>("JvDirectoryEdit1")->setText(root);
   int reloads = 0;
   f.dialog().setAfterApply([&] { ++reloads; });
+  f.prompter.confirmAnswers.enqueue(true); // make the new folder
   f.child<QPushButton>("BitBtn3")->click();
   QCOMPARE(reloads, 1);
+  QCOMPARE(f.prompter.confirmations.size(), 1);
   QVERIFY(f.dialog().isVisible()); // Apply leaves the dialog open
   QCOMPARE(IniReadString("DOSSIERS", "ROOT", QString(), f.state.folders.settingsFile), root);
   f.child<QPushButton>("BitBtn1")->click();
@@ -150,10 +159,12 @@ void TestOptionsDialog::closeWithoutApplyRestoresTheSavedFolders() {
   Fixture f;
   QVERIFY(f.ready);
   const QString saved = IniReadString("DOSSIERS", "DATA", QString(), f.state.folders.settingsFile);
-  QCOMPARE(saved, QDir::homePath() + "/ROOT/DATA");
+  QCOMPARE(saved, QDir::homePath() + "/ROOT/data");
   f.dialog().show();
   f.child<QLineEdit>("JvDirectoryEdit1")->setText("/srv/ailleurs");
-  QCOMPARE(f.state.folders.data, QStringLiteral("/srv/ailleurs/data"));
+  // Closing the drop window to the tray meanwhile saves only what is in force.
+  QVERIFY(f.context.dropWindow->saveConfiguration().ok());
+  QCOMPARE(IniReadString("DOSSIERS", "DATA", QString(), f.state.folders.settingsFile), saved);
   f.dialog().close();
   QCOMPARE(f.state.folders.data, saved);
   QCOMPARE(f.state.folders.root, QDir::homePath() + "/ROOT");
@@ -172,6 +183,70 @@ void TestOptionsDialog::failedApplyShowsTheError() {
   QCOMPARE(f.prompter.errors.size(), 1);
   QVERIFY(f.prompter.errors[0].startsWith(QString::fromUtf8("Impossible d'écrire dans")));
   QCOMPARE(reloads, 0);
+}
+
+void TestOptionsDialog::changingTheDataFolderAsks_data() {
+  QTest::addColumn<QString>("made");     // what exists below the new root beforehand
+  QTest::addColumn<bool>("answer");      // the answer to the question, when one is asked
+  QTest::addColumn<QString>("question"); // its start; empty when none is asked
+  QTest::addColumn<bool>("switched");
+  QTest::newRow("missing, refused")
+      << "" << false << "Le dossier des donn\u00E9es %1 n'existe pas." << false;
+  QTest::newRow("missing, made") << "" << true << "Le dossier des donn\u00E9es %1 n'existe pas."
+                                 << true;
+  QTest::newRow("no patient, refused")
+      << "data/@PARTAGE" << false
+      << "Le dossier des donn\u00E9es %1 ne contient aucun dossier patient." << false;
+  QTest::newRow("no patient, kept")
+      << "data" << true << "Le dossier des donn\u00E9es %1 ne contient aucun dossier patient."
+      << true;
+  QTest::newRow("patients: no question") << "data/DUPONT MARIE 01-02-1985" << true << "" << true;
+}
+
+// A data folder that does not exist or holds no patient folder is asked
+// for; a refusal changes nothing, on disk or in force.
+void TestOptionsDialog::changingTheDataFolderAsks() {
+  QFETCH(QString, made);
+  QFETCH(bool, answer);
+  QFETCH(QString, question);
+  QFETCH(bool, switched);
+  Fixture f;
+  QVERIFY(f.ready);
+  QTemporaryDir dir;
+  const QString root = dir.filePath("CABINET");
+  if (!made.isEmpty())
+    QVERIFY(QDir().mkpath(root + "/" + made));
+  const QString before = f.state.folders.data;
+  f.child<QLineEdit>("JvDirectoryEdit1")->setText(root);
+  f.prompter.confirmAnswers.enqueue(answer);
+  f.child<QPushButton>("BitBtn3")->click();
+  QVERIFY(f.prompter.unexpected.isEmpty());
+  if (question.isEmpty()) {
+    QVERIFY2(f.prompter.confirmations.isEmpty(), qPrintable(f.prompter.confirmations.join('\n')));
+  } else {
+    QCOMPARE(f.prompter.confirmations.size(), 1);
+    QVERIFY2(f.prompter.confirmations[0].startsWith(question.arg(root + "/data")),
+             qPrintable(f.prompter.confirmations[0]));
+  }
+  const QString saved = IniReadString("DOSSIERS", "DATA", QString(), f.state.folders.settingsFile);
+  QCOMPARE(f.state.folders.data, switched ? root + "/data" : before);
+  QCOMPARE(saved, f.state.folders.data);
+  QCOMPARE(QFileInfo(root + "/conf").isDir(), switched);
+  if (made.isEmpty())
+    QCOMPARE(QFileInfo::exists(root), switched);
+  QVERIFY(f.prompter.errors.isEmpty());
+}
+
+// Opened from the viewer, the dialog is kept above it by the window manager.
+void TestOptionsDialog::openedInFrontOfItsOpener() {
+  Fixture f;
+  QVERIFY(f.ready);
+  QWidget opener;
+  opener.show();
+  f.dialog().showFrom(&opener);
+  QVERIFY(f.dialog().isVisible());
+  QVERIFY(f.dialog().windowHandle());
+  QCOMPARE(f.dialog().windowHandle()->transientParent(), opener.windowHandle());
 }
 
 QUORVANE_TEST_MAIN(TestOptionsDialog)

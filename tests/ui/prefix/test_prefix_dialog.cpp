@@ -210,7 +210,8 @@ private slots:
     QCOMPARE(f.prompter.inputs[0], "Ranger la Fiche dans son Dossier ?|DUPONT MARIE\r"
                                    "Date de naissance : 01/02/1985\r"
                                    "Nouveau dossier : il sera créé\r" +
-                                       f.state.target.folder() + "|SCAN-0001_ECHO.PDF");
+                                       f.state.target.folder() +
+                                       "\rRanger la Fiche dans son Dossier ?|SCAN-0001_ECHO.PDF");
     QVERIFY(f.state.document.filingConfirmed);
     QCOMPARE(f.state.document.newName, QString("SCAN-0001_ECHO.PDF"));
     QCOMPARE(f.windows->closeCalls, 1);
@@ -250,7 +251,7 @@ private slots:
     f.column->filing()->askFileName();
     QVERIFY(open);
     QVERIFY(!f.state.document.filingConfirmed);
-    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.errors.size(), 1); // an error, with the error's icon
     QCOMPARE(f.windows->closeCalls, 0);
   }
 
@@ -259,10 +260,10 @@ private slots:
     f.create();
     QDir(f.conf).removeRecursively();
     QVERIFY(!f.dialog->saveLists());
-    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.errors.size(), 1);
     QVERIFY(
-        f.prompter.messages[0].startsWith("Les listes de préfixes n'ont pas été enregistrées.\r"));
-    QVERIFY(f.prompter.messages[0].contains(f.conf));
+        f.prompter.errors[0].startsWith("Les listes de préfixes n'ont pas été enregistrées.\r"));
+    QVERIFY(f.prompter.errors[0].contains(f.conf));
   }
 
   void lastPrefixOfThePointedFolder() {

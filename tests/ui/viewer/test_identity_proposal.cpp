@@ -379,7 +379,7 @@ private slots:
 
     // A filing started takes the rest as accepted: no tint, no label.
     QVERIFY(ProposalHarness::tinted(f.ddn()));
-    emit f.viewer().ctrlEnterReleased();
+    emit f.viewer().ctrlEnterPressed();
     QVERIFY(!ProposalHarness::tinted(f.ddn()));
     QVERIFY(f.label()->isHidden());
     QTest::qWait(0); // the queued filing runs: no prefix dialog here, nothing filed

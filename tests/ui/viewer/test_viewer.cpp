@@ -9,6 +9,7 @@
 #include "ui/viewer/displays/pdf_display.h"
 #include "ui/viewer/displays/pdf_text_view.h"
 #include "ui/web/safe_text_browser.h"
+#include "ui/widgets/frame_placement.h"
 
 #include "test_main.h"
 #include "test_paths.h"
@@ -823,18 +824,23 @@ private slots:
     QCOMPARE(names.readAll(), QByteArray("H\xe9l\xe8ne\r\nAnne-Sophie\r\n\x8cuvrard\r\n"));
   }
 
-  void unwritableListKeepsTheWindowOpen() {
+  // A list that cannot be written is said, once per close, and never keeps
+  // the window open: Escape always gets the secretary out.
+  void unwritableListStillClosesTheWindow() {
     ViewerHarness h;
     ViewerWindow& viewer = h.make();
     viewer.show();
     // The configuration folder became a file: nothing can be written there.
     QDir(h.state.folders.conf).removeRecursively();
     writeFile(h.state.folders.conf, "not a folder");
-    QVERIFY(!viewer.close());
-    QVERIFY(viewer.isVisible());
+    QTest::keyClick(&viewer, Qt::Key_Escape);
+    QVERIFY(!viewer.isVisible());
     QCOMPARE(h.prompter.errors.size(), 1);
     QVERIFY2(h.prompter.errors.first().startsWith(QStringLiteral("Impossible d'écrire la liste")),
              qPrintable(h.prompter.errors.first()));
+    viewer.show();
+    QVERIFY(viewer.close());
+    QCOMPARE(h.prompter.errors.size(), 2);
   }
 
   // A data folder copied from another machine spells the list files its own
@@ -882,10 +888,20 @@ private slots:
     viewer.show();
     QVERIFY(QTest::qWaitForWindowActive(&viewer));
     QSignalSpy escapes(&viewer, &ViewerWindow::escapeTyped);
-    QSignalSpy ctrlEnter(&viewer, &ViewerWindow::ctrlEnterReleased);
+    QSignalSpy ctrlEnter(&viewer, &ViewerWindow::ctrlEnterPressed);
     viewer.richEdit()->setFocus();
-    QTest::keyClick(viewer.richEdit(), Qt::Key_Return, Qt::ControlModifier);
+    const QString before = viewer.richEdit()->toPlainText();
+    // Ctrl+Enter acts as the keys go down, whichever is let go first, and
+    // only once however long they are held; the text gets no line.
+    QTest::keyPress(viewer.richEdit(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(ctrlEnter.count(), 1);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, QString(), true);
+    QApplication::sendEvent(viewer.richEdit(), &repeat);
+    QCOMPARE(ctrlEnter.count(), 1);
+    QTest::keyRelease(viewer.richEdit(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(viewer.richEdit(), Qt::Key_Return, Qt::NoModifier);
+    QCOMPARE(ctrlEnter.count(), 1);
+    QCOMPARE(viewer.richEdit()->toPlainText(), before);
     // Esc in the rich text runs the window's Esc handling; the rich text does
     // not take it, so the cancel button closes the window.
     QTest::keyClick(viewer.richEdit(), Qt::Key_Escape);
@@ -914,13 +930,14 @@ private slots:
   void screenHeight() {
     ViewerHarness h;
     ViewerWindow& viewer = h.make();
-    viewer.setGeometry(100, 200, 700, 400);
+    viewer.placement().place(QRect(100, 200, 700, 400));
     viewer.show();
     viewer.findChild<QAction*>(QStringLiteral("AFF_ScreenHeight"))->trigger();
     const QRect work = viewer.screen()->availableGeometry();
-    QCOMPARE(viewer.frameGeometry().top(), work.top());
-    QCOMPARE(viewer.width(), 700);
-    QVERIFY(qAbs(viewer.frameGeometry().height() - work.height()) <= 2);
+    QTRY_COMPARE(viewer.frameGeometry().top(), work.top());
+    QTRY_COMPARE(viewer.frameGeometry().left(), 100);
+    QTRY_COMPARE(viewer.frameGeometry().width(), 700);
+    QTRY_VERIFY(qAbs(viewer.frameGeometry().height() - work.height()) <= 2);
   }
 };
 

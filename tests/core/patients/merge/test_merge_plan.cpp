@@ -48,8 +48,9 @@ private slots:
     // A name holding a substitution mark is shown as it is.
     QCOMPARE(MergeConfirmationText(QStringLiteral("A %1"), QStringLiteral("B %2")),
              QStringLiteral("A %1\r\r === VERS ===> \r\rB %2"));
-    QCOMPARE(DeleteSourceQuestion(QStringLiteral("/srv/données/Dupond Hélène")),
-             QStringLiteral("Détruire le dossier source = /SRV/DONNéES/DUPOND HéLèNE ?"));
+    QCOMPARE(
+        DeleteSourceQuestion(QStringLiteral("/srv/données/Dupond Hélène")),
+        QStringLiteral("Mettre le dossier source à la corbeille ?\r/srv/données/Dupond Hélène"));
   }
 
   // The copy takes every item of the source's top level but the folder's
