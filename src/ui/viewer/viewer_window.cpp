@@ -499,6 +499,7 @@ void ViewerWindow::closeEvent(QCloseEvent* event) {
   }
   m_avi->stop();
   event->accept(); // hides; the window lives until the program ends
+  emit closed();
 }
 
 void ViewerWindow::showEvent(QShowEvent* event) {

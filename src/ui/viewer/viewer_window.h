@@ -141,6 +141,9 @@ signals:
   void shown();
   // A new document is coming in: its identity, folders and prefix start empty.
   void documentArriving();
+  // The window closed (a filing, a copy sent to the trash, Annuler): the
+  // document on screen is done with.
+  void closed();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
