@@ -7,6 +7,7 @@
 #include <memory>
 
 class Clock;
+class InboxWatcher;
 class Prompter;
 class SingleInstance;
 struct PlatformServices;
@@ -40,9 +41,11 @@ public:
   AppState& state() { return m_state; }
   AppContext& context() { return m_context; }
   TrayIcon& tray() { return *m_tray; }
+  InboxWatcher* inboxWatcher() { return m_inbox.get(); }
 
 private:
   AppState m_state;
   AppContext m_context;
   std::unique_ptr<TrayIcon> m_tray;
+  std::unique_ptr<InboxWatcher> m_inbox;
 };

@@ -148,13 +148,15 @@ Result ClaimFile(const QString& inboxPath, const QString& claimFolder, QString* 
   return Result::success();
 }
 
-Result GiveBackToInbox(const QueuedDocument& document) {
+Result GiveBackToInbox(const QueuedDocument& document, QString* backPath) {
   const QFileInfo back(document.inboxPath);
   const QString to = freePath(back.path(), back.fileName());
   if (!atomicRename(document.path, to))
     return Result::failure(QStringLiteral("Impossible de remettre ") +
                            QFileInfo(document.path).fileName() +
                            QStringLiteral(" dans le dossier surveillé ") + back.path());
+  if (backPath)
+    *backPath = to;
   return Result::success();
 }
 

@@ -51,8 +51,8 @@ QString ClaimFolderOf(const QString& inbox, const QString& deskName);
 Result ClaimFile(const QString& inboxPath, const QString& claimFolder, QString* claimedPath);
 
 // Puts a claimed file back into the inbox, under its former name or, when a
-// new file took that name meanwhile, a free one beside it.
-Result GiveBackToInbox(const QueuedDocument& document);
+// new file took that name meanwhile, a free one beside it (`backPath`).
+Result GiveBackToInbox(const QueuedDocument& document, QString* backPath = nullptr);
 
 // Which of the files (absolute paths) a process of this computer holds open
 // for writing, read from /proc; none where /proc cannot tell.

@@ -113,10 +113,11 @@ void DocumentIntake::finishShownQueued() {
       left.path = current;
     }
     if (QFileInfo(left.path).isFile()) {
-      if (const Result back = GiveBackToInbox(left); !back)
+      QString backPath;
+      if (const Result back = GiveBackToInbox(left, &backPath); !back)
         m_context.prompter.error(back.error());
       else
-        emit givenBackToInbox(left.inboxPath);
+        emit givenBackToInbox(backPath);
     }
   }
   m_queue.finishCurrent();

@@ -20,7 +20,7 @@ public:
   void loadRootFolder();
 
   // Run after a successful Apply: the prefix dialog reloads its lists from
-  // the new folders.conf.
+  // the new folders.conf, the inbox watch follows the folder saved.
   void setAfterApply(std::function<void()> hook) { m_afterApply = std::move(hook); }
 
   QString rowKey(int row) const;
@@ -47,4 +47,5 @@ private:
   QToolButton* m_browse = nullptr;
   QTableWidget* m_list = nullptr;
   QLineEdit* m_path = nullptr;
+  QLineEdit* m_inbox = nullptr; // the watched inbox, saved by Apply
 };
