@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 QString ReadInboxFolder(const QString& settingsFile) {
+  if (settingsFile.isEmpty())
+    return QString();
   return IniReadString(QStringLiteral("OPTIONS"), QStringLiteral("INBOX"), QString(), settingsFile)
       .trimmed();
 }

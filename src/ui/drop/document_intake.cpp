@@ -23,7 +23,9 @@ DocumentIntake::DocumentIntake(AppContext& context, QObject* parent)
 void DocumentIntake::takeDroppedFiles(const QStringList& paths) {
   if (paths.isEmpty())
     return;
-  if (paths.size() == 1 && !m_queue.hasWaiting()) {
+  // Only a document that came alone gives way to the next one: one of a
+  // batch, of the inbox or of the former session's queue keeps its place.
+  if (paths.size() == 1 && !m_queue.hasWaiting() && (!m_showingQueued || m_shownCameAlone)) {
     // A dropped file not taken stays where it is: nothing is lost.
     if (!mayReplaceCurrentDocument())
       return;
@@ -32,6 +34,7 @@ void DocumentIntake::takeDroppedFiles(const QStringList& paths) {
       finishShownQueued();
     m_queue.appendFiles(paths);
     showNextQueued();
+    m_shownCameAlone = m_showingQueued;
     return;
   }
   if (paths.size() > 1)
@@ -80,6 +83,7 @@ void DocumentIntake::viewerClosed() {
 
 void DocumentIntake::showNextQueued() {
   m_showingQueued = false;
+  m_shownCameAlone = false;
   while (const std::optional<QueuedDocument> next = m_queue.takeNext()) {
     if (!QFileInfo(next->path).isFile()) {
       m_context.prompter.balloon(

@@ -28,9 +28,9 @@ public:
   DisplayKind lastDisplay() const { return m_lastDisplay; }
 
   // Files dropped or handed over. A single file with nothing waiting is
-  // shown at once, in place of the one on screen; several files, or any
-  // while others wait, join the queue in the order given and come one at a
-  // time.
+  // shown at once, in place of a document on screen that also came alone;
+  // several files, or any while others wait or a document of a batch is on
+  // screen, join the queue in the order given and come one at a time.
   void takeDroppedFiles(const QStringList& paths);
   void pasteClipboard();
 
@@ -84,4 +84,6 @@ private:
   QString m_queueFile;
   // The document on screen is the queue's current one.
   bool m_showingQueued = false;
+  // ... and it was dropped or handed over alone, with nothing waiting.
+  bool m_shownCameAlone = false;
 };

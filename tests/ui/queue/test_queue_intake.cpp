@@ -125,6 +125,15 @@ private slots:
     QCOMPARE(f.position(), QString("document 4 sur 4"));
     QCOMPARE(f.waiting(), QStringList{});
 
+    // The last of the batch on screen keeps its place: one more waits.
+    const QString e = writeFiles(dir, {"e.txt"})[0];
+    f.intake().takeDroppedFiles({e});
+    QCOMPARE(f.state.document.path, d);
+    QCOMPARE(f.position(), QString("document 4 sur 5"));
+    f.cancel();
+    QTRY_COMPARE(f.shown.last(), e);
+    QCOMPARE(f.position(), QString("document 5 sur 5"));
+
     f.cancel();
     QTest::qWait(20);
     QVERIFY(!f.viewer().isVisible());
