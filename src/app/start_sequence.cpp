@@ -10,6 +10,7 @@
 #include "ui/drop/document_intake.h"
 #include "ui/drop/drop_window.h"
 #include "ui/filing/viewer_left_column.h"
+#include "ui/journal/filing_undo_commands.h"
 #include "ui/options/options_dialog.h"
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/prompter/prompter.h"
@@ -73,7 +74,11 @@ void StartSequence::createOtherWindows() {
   });
   InstallLeftColumn(*m_context.viewer, m_context);
 
-  // The queue of documents: shown in the viewer, kept per desk beside the
+  // 5. A filing or an undo that a crash cut short is finished or rolled
+  //    back before any new document comes in.
+  m_context.dropWindow->undoCommands().recoverInterruptedFilings();
+
+  // 6. The queue of documents: shown in the viewer, kept per desk beside the
   // settings, listed again from the former session; the watched inbox feeds
   // it.
   DocumentIntake& intake = m_context.dropWindow->intake();

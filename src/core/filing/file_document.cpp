@@ -5,6 +5,7 @@
 #include "core/patients/patient_folder.h"
 
 #include <QFileInfo>
+#include <QUuid>
 
 namespace {
 
@@ -32,7 +33,12 @@ QString finalName(const FilingRequest& request) {
 
 } // namespace
 
-FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock) {
+FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock, FilingJournal& journal,
+                           const FilingStepHook& hook) {
+  auto step = [&hook](FilingStep s) {
+    if (hook)
+      hook(s);
+  };
   FilingOutcome out;
   const bool pasted = request.source == DocumentSource::PastedText;
   // Taken before anything moves, to be compared with what arrives.
@@ -48,34 +54,85 @@ FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock) {
     return stop(out, FilingStatus::Refused,
                 kNotFiled + QStringLiteral("aucun texte à enregistrer."));
 
-  // The folder built from the identity is made when missing. When that
-  // fails the user is told, and the filing below says what became of the
-  // document.
-  if (request.way == FilingWay::IntoIdentityFolder)
-    if (Result made = CreatePatientFolder(request.patientFolder); !made)
-      out.messages << made.error();
-
   const QString target = TargetPath(request.patientFolder, out.fileName);
+  const QFileInfo folderInfo(request.patientFolder);
+  bool sameFile = false;
   if (QFileInfo::exists(target)) {
     // Another document already has this name: nothing is moved and nothing
     // is recorded, so the secretary is not told a document was filed that
     // was not.
     if (pasted || !isSameFile(request.documentPath, target))
       return stop(out, FilingStatus::TargetExists, target + QStringLiteral(" existe déjà !"));
+    sameFile = true;
+  }
+
+  // The journal's line goes first: whatever happens from here on, the next
+  // start knows what was under way, and an undo knows what to put back.
+  const QDateTime now = clock.now();
+  JournalFiling filing;
+  filing.at = now;
+  filing.way = request.way;
+  filing.source = request.source;
+  if (!pasted) {
+    filing.origin = QFileInfo(request.documentPath).absoluteFilePath();
+    filing.originModified = QFileInfo(request.documentPath).lastModified();
+  }
+  filing.folder = request.patientFolder;
+  filing.folderCreated = !folderInfo.isDir();
+  if (!filing.folderCreated)
+    filing.folderModified = folderInfo.lastModified();
+  filing.fileName = out.fileName;
+  filing.sameFile = sameFile;
+  filing.identity = request.identity;
+  filing.prefix = request.prefix;
+  filing.indexBefore = ReadIndexSnapshot(request.patientFolder);
+  QString noteId;
+  if (pasted) {
+    // The note exists nowhere else but in the window: a copy is kept until
+    // it is safe in the folder.
+    noteId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (Result saved = journal.saveNote(noteId, request.pastedRtf, &filing.noteCopy); !saved)
+      return stop(out, FilingStatus::Refused, kNotFiled + saved.error());
+    step(FilingStep::NoteSaved);
+  }
+  if (Result journaled = journal.recordStart(filing); !journaled) {
+    if (pasted)
+      journal.removeNote(noteId);
+    return stop(out, FilingStatus::Refused, kNotFiled + journaled.error());
+  }
+  out.journalId = filing.id;
+  step(FilingStep::Journaled);
+
+  // The folder built from the identity is made when missing. When that
+  // fails the user is told, and the filing below says what became of the
+  // document.
+  if (request.way == FilingWay::IntoIdentityFolder) {
+    if (Result made = CreatePatientFolder(request.patientFolder); !made)
+      out.messages << made.error();
+    else
+      step(FilingStep::FolderMade);
+  }
+
+  if (sameFile) {
     out.status = FilingStatus::SameFile;
     out.messages << QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même");
   } else {
     // Neither writes over a file that appears meanwhile under the same name,
     // and a document that fails to arrive stays where it was.
-    const Result placed = pasted ? WriteNewDocument(target, request.pastedRtf)
-                                 : MoveDocument(request.documentPath, target);
-    if (!placed)
+    const Result placed =
+        pasted ? WriteNewDocument(target, request.pastedRtf)
+               : MoveDocument(request.documentPath, target, [&] { step(FilingStep::CopyPlaced); });
+    if (!placed) {
+      (void)journal.recordEnd(filing, JournalFiling::State::Failed, clock.now(), placed.error());
+      if (pasted)
+        journal.removeNote(noteId);
       return stop(out, FilingStatus::MoveFailed, kNotFiled + placed.error());
+    }
     out.status = FilingStatus::Filed;
   }
   out.filedPath = target;
+  step(FilingStep::Placed);
 
-  const QDateTime now = clock.now();
   if (request.way == FilingWay::IntoPointedFolder) {
     // Sizes are compared on their low 32 bits, as the index's readers expect.
     if (!pasted && quint32(FileSizeOf(target)) != quint32(sourceSize))
@@ -83,11 +140,38 @@ FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock) {
     SetLastWriteTime(target, now);
   }
 
-  out.index = WritePatientIndex(request.patientFolder,
-                                IndexEntry{request.identity, request.prefix, out.fileName}, now);
+  IndexSaveBytes seen;
+  out.index =
+      WritePatientIndex(request.patientFolder,
+                        IndexEntry{request.identity, request.prefix, out.fileName}, now, &seen);
   if (!out.index)
     out.messages << out.index.error();
+  else
+    step(FilingStep::IndexWritten);
   // Last, so that writing the index does not move the folder's times on.
   SetFileTimes(request.patientFolder, now, now, now);
+  step(FilingStep::TimesSet);
+
+  // What an undo checks: the document as it lies now, the index as this
+  // filing left it and as the save itself found it.
+  filing.filed = FingerprintOf(target);
+  bool indexBeforeChanged = false;
+  if (out.index) {
+    indexBeforeChanged = seen.before.exists != filing.indexBefore.exists ||
+                         seen.before.bytes != filing.indexBefore.bytes;
+    filing.indexBefore = seen.before;
+    filing.indexAfterSha256 = Sha256Hex(seen.after.bytes);
+  } else {
+    filing.indexAfterSha256 = Sha256Hex(ReadIndexSnapshot(request.patientFolder).bytes);
+  }
+  const Result recorded = journal.recordFiled(filing, clock.now(), false, indexBeforeChanged);
+  if (pasted)
+    journal.removeNote(noteId);
+  if (!recorded)
+    out.messages << QStringLiteral("Le document est classé, mais ce classement ne pourra pas "
+                                   "être annulé : ") +
+                        recorded.error();
+  else
+    step(FilingStep::Recorded);
   return out;
 }

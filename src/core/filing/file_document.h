@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/clock/clock.h"
+#include "core/filing/filing_journal.h"
 #include "core/patients/patient_index.h"
 #include "core/state/app_state.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The two ways a document reaches a patient folder. They differ in a few
 // steps, all decided in FileDocument.
@@ -51,16 +54,35 @@ struct FilingOutcome {
   QString fileName;  // the name after the way's cleaning
   QString filedPath; // where the document is now; empty when not filed
   Result index = Result::success();
+  QString journalId; // the filing's id in the journal; empty when nothing was journaled
 
   // The document is in the patient folder and recorded in its index (or the
   // index said why not): the viewer may close.
   bool filed() const { return status == FilingStatus::Filed || status == FilingStatus::SameFile; }
 };
 
+// The points a filing passes, in order, once its checks are done. A crash
+// between two of them is finished or rolled back at the next start.
+enum class FilingStep {
+  NoteSaved,    // a pasted note is kept aside in the journal's folder
+  Journaled,    // the journal's line is on disk; nothing else has changed
+  FolderMade,   // the patient folder exists
+  CopyPlaced,   // across file systems: the copy is in place, the source not yet removed
+  Placed,       // the document is in the folder under its new name
+  IndexWritten, // the index holds the entry
+  TimesSet,     // the folder's times are set
+  Recorded,     // the journal says the filing is complete
+};
+using FilingStepHook = std::function<void(FilingStep)>;
+
 // The one decision whether and where a document is filed, and the filing
 // itself: the name is cleaned and checked, an existing target is told apart
-// from the document itself, a dropped file is moved and pasted text is
-// written beside the target then moved in, never replacing anything; then the
-// file and folder times are set and the index entry is written. A document
-// that does not reach the folder is never recorded.
-FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock);
+// from the document itself, the filing is written to the desk's journal,
+// a dropped file is moved and pasted text is written beside the target then
+// moved in, never replacing anything; then the file and folder times are set,
+// the index entry is written, and the journal records the filing complete,
+// with what an undo needs. A document that does not reach the folder is
+// never recorded in the index. Without a journal line nothing is filed.
+// `hook` sees each step as it is passed (the crash tests stop there).
+FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock, FilingJournal& journal,
+                           const FilingStepHook& hook = {});

@@ -101,7 +101,8 @@ void syncFolder(const QString& folder) {
 
 // Copies `source` next to `target` under a temporary name and renames it into
 // place. The temporary file is removed on every failure.
-Result copyAcross(const QString& source, const QString& target) {
+Result copyAcross(const QString& source, const QString& target,
+                  const std::function<void()>& beforeSourceRemoved) {
   const QByteArray src = QFile::encodeName(source);
   const QByteArray dst = QFile::encodeName(target);
   Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
@@ -168,6 +169,8 @@ Result copyAcross(const QString& source, const QString& target) {
   // Make the new name durable before the only other copy goes away.
   syncFolder(targetInfo.absolutePath());
 
+  if (beforeSourceRemoved)
+    beforeSourceRemoved();
   if (unlink(src.constData()) != 0)
     return Result::failure(
         QStringLiteral("Le document a été copié dans « %1 », mais l'original « %2 » n'a pas pu "
@@ -188,7 +191,8 @@ struct timespec dosTime(const QDateTime& at) {
 
 } // namespace
 
-Result MoveDocument(const QString& source, const QString& target) {
+Result MoveDocument(const QString& source, const QString& target,
+                    const std::function<void()>& beforeSourceRemoved) {
   if (source.isEmpty() || target.isEmpty())
     return Result::failure(QStringLiteral("Aucun document à déplacer."));
   const QByteArray src = QFile::encodeName(source);
@@ -203,7 +207,7 @@ Result MoveDocument(const QString& source, const QString& target) {
   if (error == EEXIST)
     return targetExists(target);
   if (error == EXDEV)
-    return copyAcross(source, target);
+    return copyAcross(source, target, beforeSourceRemoved);
   return failure(QStringLiteral("Impossible de déplacer le document vers"), target, error);
 }
 
@@ -232,6 +236,52 @@ Result WriteNewDocument(const QString& target, const QByteArray& bytes) {
   }
   syncFolder(folder);
   return Result::success();
+}
+
+Result ReplaceFileContent(const QString& path, const QByteArray& bytes) {
+  if (path.isEmpty())
+    return Result::failure(QStringLiteral("Aucun fichier à écrire."));
+  const QByteArray dst = QFile::encodeName(path);
+  struct stat st;
+  const bool existed = lstat(dst.constData(), &st) == 0;
+  if (existed && !S_ISREG(st.st_mode))
+    return Result::failure(
+        QStringLiteral("« %1 » n'est pas un fichier ordinaire : il n'est pas remplacé.").arg(path));
+  const QString folder = QFileInfo(path).absolutePath();
+  QByteArray temp;
+  Fd out(openBeside(path, temp));
+  if (out.get() < 0)
+    return failure(QStringLiteral("Impossible d'écrire dans le dossier"), folder, errno);
+  auto abandon = [&](const QString& what, int error) {
+    out.close();
+    unlink(temp.constData());
+    return failure(what, path, error);
+  };
+  if (existed)
+    fchmod(out.get(), st.st_mode & 07777);
+  if (const int error = writeAll(out.get(), bytes.constData(), size_t(bytes.size())); error != 0)
+    return abandon(QStringLiteral("Écriture interrompue de"), error);
+  if (fsync(out.get()) != 0 || out.close() != 0)
+    return abandon(QStringLiteral("Fichier non enregistré sur le disque :"), errno);
+  if (::rename(temp.constData(), dst.constData()) != 0) {
+    const int error = errno;
+    unlink(temp.constData());
+    return failure(QStringLiteral("Impossible de mettre en place"), path, error);
+  }
+  syncFolder(folder);
+  return Result::success();
+}
+
+bool SetModificationTime(const QString& path, const QDateTime& at) {
+  if (path.isEmpty() || !at.isValid())
+    return false;
+  const qint64 ms = at.toMSecsSinceEpoch();
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = time_t(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+  times[1].tv_nsec = long(((ms % 1000) + 1000) % 1000) * 1000000L;
+  return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 qint64 FileSizeOf(const QString& path) {

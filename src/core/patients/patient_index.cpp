@@ -4,6 +4,7 @@
 #include "core/patients/patient_identity.h"
 #include "core/settings/settings_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -64,8 +65,25 @@ QString PatientIndexPath(const QString& patientFolder) {
   return patientFolder + QStringLiteral("/_INDEX.INI");
 }
 
+QString PatientIndexLockPath(const QString& patientFolder) {
+  return patientFolder + QStringLiteral("/.quorvane-index.lock");
+}
+
+IndexSnapshot ReadIndexSnapshot(const QString& patientFolder) {
+  IndexSnapshot snapshot;
+  QFile file(PatientIndexPath(patientFolder));
+  snapshot.exists = file.exists();
+  if (!snapshot.exists)
+    return snapshot;
+  snapshot.readable = file.open(QIODevice::ReadOnly);
+  if (snapshot.readable)
+    snapshot.bytes = file.readAll();
+  snapshot.readable = snapshot.readable && file.error() == QFileDevice::NoError;
+  return snapshot;
+}
+
 Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
-                         const QDateTime& now) {
+                         const QDateTime& now, IndexSaveBytes* seen) {
   if (!QFileInfo(patientFolder).isDir())
     return Result::failure(QStringLiteral("CREATION DE L'INDEX IMPOSSIBLE\r\r"
                                           "Le dossier =>\"%1\" n'existe pas !!!\r\r"
@@ -73,7 +91,7 @@ Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
                                .arg(patientFolder));
 
   const QString index = PatientIndexPath(patientFolder);
-  QLockFile lock(patientFolder + QStringLiteral("/.quorvane-index.lock"));
+  QLockFile lock(PatientIndexLockPath(patientFolder));
   lock.setStaleLockTime(kStaleLockMs);
   if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError)
     return Result::failure(
@@ -82,7 +100,12 @@ Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
             .arg(index));
   // A lock that cannot even be created (a read-only folder) is no reason to
   // give up: the first key write then reports what is wrong.
-  return writeKeys(patientFolder, index, entry, now);
+  if (seen)
+    seen->before = ReadIndexSnapshot(patientFolder);
+  Result written = writeKeys(patientFolder, index, entry, now);
+  if (seen)
+    seen->after = ReadIndexSnapshot(patientFolder);
+  return written;
 }
 
 IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,

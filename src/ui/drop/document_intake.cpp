@@ -128,6 +128,16 @@ void DocumentIntake::finishShownQueued() {
   queueSaved();
 }
 
+void DocumentIntake::putBackShownQueued() {
+  // A queued document on screen waits again, first in line: a note took the
+  // screen.
+  if (!m_showingQueued)
+    return;
+  m_queue.putBackCurrent();
+  m_showingQueued = false;
+  queueSaved();
+}
+
 bool DocumentIntake::viewerHoldsDocument() const {
   return m_context.viewer && m_context.viewer->isVisible();
 }
@@ -250,12 +260,7 @@ void DocumentIntake::pasteClipboard() {
   }
   if (!mayReplaceCurrentDocument())
     return;
-  // A queued document on screen waits again, first in line.
-  if (m_showingQueued) {
-    m_queue.putBackCurrent();
-    m_showingQueued = false;
-    queueSaved();
-  }
+  putBackShownQueued();
   BeginPaste(state, m_context.clock.now());
   beginDocument();
   ViewerWindow* viewer = m_context.viewer;
@@ -269,6 +274,30 @@ void DocumentIntake::pasteClipboard() {
   m_lastDisplay = DisplayKind::RichText;
   // The display runs before the window appears, so that a failure leaves no
   // empty viewer on screen.
+  const Result shown = m_runDisplay(DisplayKind::RichText);
+  if (!shown.ok()) {
+    m_context.prompter.error(shown.error());
+    return;
+  }
+  viewer->showViewer();
+  FinishPaste(state);
+  viewer->setStatusPanels(state.folders.data, state.document.name, state.document.extension);
+}
+
+void DocumentIntake::reopenPastedNote(const QByteArray& rtf, const QDateTime& pastedAt) {
+  AppState& state = m_context.state;
+  ViewerWindow* viewer = m_context.viewer;
+  QTextEdit* edit = viewer ? viewer->richEdit() : nullptr;
+  if (!edit)
+    return;
+  putBackShownQueued();
+  BeginPaste(state, pastedAt);
+  // A note taken back is a document of its own: it starts clean.
+  beginDocument();
+  viewer->setWindowTitle(state.document.newName);
+  edit->clear();
+  ReadRtf(rtf, edit->document());
+  m_lastDisplay = DisplayKind::RichText;
   const Result shown = m_runDisplay(DisplayKind::RichText);
   if (!shown.ok()) {
     m_context.prompter.error(shown.error());

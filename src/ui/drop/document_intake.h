@@ -4,6 +4,8 @@
 #include "core/intake/intake.h"
 #include "core/queue/document_queue.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
@@ -33,6 +35,9 @@ public:
   // screen, join the queue in the order given and come one at a time.
   void takeDroppedFiles(const QStringList& paths);
   void pasteClipboard();
+  // A pasted note taken back from its folder (an undo, or a filing a crash
+  // cut short) comes back as a paste of `pastedAt`, ready to file again.
+  void reopenPastedNote(const QByteArray& rtf, const QDateTime& pastedAt);
 
   // The queue of documents, saved to `file` after each change (nothing is
   // saved while it is empty).
@@ -64,6 +69,7 @@ private:
   void showNextQueued();
   // The queued document on screen leaves the queue.
   void finishShownQueued();
+  void putBackShownQueued();
   bool viewerHoldsDocument() const;
   void queueSaved();
   Result showInViewer(DisplayKind kind);

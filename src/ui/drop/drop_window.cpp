@@ -3,6 +3,7 @@
 #include "ui/app_context.h"
 #include "ui/drop/document_intake.h"
 #include "ui/drop/drop_header.h"
+#include "ui/journal/filing_undo_commands.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/viewer/viewer_window.h"
 
@@ -78,12 +79,16 @@ DropWindow::DropWindow(AppContext& context, TrayIcon& tray, QWidget* parent)
 
   m_intake = new DocumentIntake(context, this);
   connect(m_intake, &DocumentIntake::documentNamed, m_statusPanel, &QLabel::setText);
+  m_undo = new FilingUndoCommands(context, *m_intake, this);
   buildMenus();
   m_tray.setAnchor(this);
   connect(&m_tray, &TrayIcon::clicked, this, &DropWindow::restoreWindow);
   connect(&m_tray, &TrayIcon::enlargeRequested, this, &DropWindow::showFromTray);
   connect(&m_tray, &TrayIcon::closeWindowsRequested, this, &DropWindow::closeFolderWindows);
   connect(&m_tray, &TrayIcon::quitRequested, this, &DropWindow::quit);
+  connect(&m_tray, &TrayIcon::undoLastFilingRequested, m_undo, &FilingUndoCommands::undoLastFiling);
+  connect(&m_tray, &TrayIcon::todaysFilingsRequested, m_undo,
+          &FilingUndoCommands::showTodaysFilings);
 }
 
 QAction* DropWindow::makeAction(const char* name, const QString& text, const QKeySequence& key) {
@@ -119,6 +124,10 @@ void DropWindow::buildMenus() {
   QAction* write = makeAction("Ouvrir_WRITE", QStringLiteral("Ouvrir le &WordPAD de Windows"),
                               QKeySequence("Ctrl+Alt+W"));
   QAction* saisie = makeAction("SAISIE_DOS", QStringLiteral("SAISIE_DOS"), QKeySequence());
+  QAction* undo = makeAction("Annuler_Classement", QStringLiteral("&Annuler le dernier classement"),
+                             QKeySequence("Ctrl+Z"));
+  QAction* today =
+      makeAction("Classements_Jour", QStringLiteral("Classements du &jour"), QKeySequence());
 
   connect(coller, &QAction::triggered, this, &DropWindow::pasteClipboard);
   connect(scansnap, &QAction::triggered, this, &DropWindow::openScannerProgram);
@@ -133,6 +142,8 @@ void DropWindow::buildMenus() {
   connect(closeAll, &QAction::triggered, this, &DropWindow::closeFolderWindows);
   connect(write, &QAction::triggered, this, &DropWindow::openWordProcessor);
   connect(saisie, &QAction::triggered, m_intake, [this] { m_intake->classifyAndShow(); });
+  connect(undo, &QAction::triggered, m_undo, &FilingUndoCommands::undoLastFiling);
+  connect(today, &QAction::triggered, m_undo, &FilingUndoCommands::showTodaysFilings);
 
   m_popup = new QMenu(this);
   m_popup->setObjectName(QStringLiteral("Popup_form"));
@@ -140,6 +151,9 @@ void DropWindow::buildMenus() {
   m_popup->setDefaultAction(coller1);
   m_popup->addSeparator();
   addProxy(m_popup, "OuvrirleScanSnapORGANISER1", scansnap);
+  m_popup->addSeparator();
+  addProxy(m_popup, "AnnulerClassement1", undo);
+  addProxy(m_popup, "ClassementsDuJour1", today);
   m_popup->addSeparator();
 
   QMenu* options = m_popup->addMenu(QStringLiteral("&Options"));

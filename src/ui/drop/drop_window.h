@@ -6,6 +6,7 @@
 
 struct AppContext;
 class DocumentIntake;
+class FilingUndoCommands;
 class HeaderPanel;
 class QAction;
 class QLabel;
@@ -24,6 +25,8 @@ public:
 
   // Where dropped files and pastes go.
   DocumentIntake& intake() const { return *m_intake; }
+  // Undo of filings and the day's filings (Ctrl+Z, the menus).
+  FilingUndoCommands& undoCommands() const { return *m_undo; }
 
   QString statusText() const;
   QMenu* popupMenu() const { return m_popup; }
@@ -75,6 +78,7 @@ private:
   AppContext& m_context;
   TrayIcon& m_tray;
   DocumentIntake* m_intake = nullptr;
+  FilingUndoCommands* m_undo = nullptr;
   HeaderPanel* m_header = nullptr;
   QStatusBar* m_statusBar = nullptr;
   QLabel* m_statusPanel = nullptr;

@@ -185,7 +185,10 @@ bool FilingController::file(FilingWay way, const FilingDestination& destination)
   request.identity = destination.index;
   request.prefix = state.document.prefix;
 
-  const FilingOutcome outcome = FileDocument(request, m_context.clock);
+  // Every filing goes into this desk's journal, for the undo and for a
+  // crash in the middle.
+  FilingJournal journal = FilingJournal::besideSettings(state.folders.settingsFile);
+  const FilingOutcome outcome = FileDocument(request, m_context.clock, journal);
   // A folder this filing made is in the found-folders list at once.
   if (way == FilingWay::IntoIdentityFolder)
     m_context.patientFolders().noteChanged(request.patientFolder);

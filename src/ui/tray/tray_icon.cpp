@@ -44,6 +44,14 @@ TrayIcon::TrayIcon(Availability availability, QObject* parent) : QObject(parent)
       addItem(m_menu, "Fermertouteslesfentresouvertesdossierssurlebureau1",
               QStringLiteral("Fermer toutes les fenêtres ouvertes"), QStringLiteral("Ctrl+Y"));
   m_menu->addSeparator();
+  QAction* undo =
+      addItem(m_menu, "AnnulerClassement1", QStringLiteral("&Annuler le dernier classement"),
+              QStringLiteral("Ctrl+Z"));
+  QAction* today =
+      addItem(m_menu, "ClassementsDuJour1", QStringLiteral("Classements du &jour"), QString());
+  connect(undo, &QAction::triggered, this, &TrayIcon::undoLastFilingRequested);
+  connect(today, &QAction::triggered, this, &TrayIcon::todaysFilingsRequested);
+  m_menu->addSeparator();
   QAction* quit = addItem(m_menu, "Fermer1", QStringLiteral("&Quitter"), QStringLiteral("Ctrl+Q"));
   quit->setStatusTip(QStringLiteral("Quitter l'application"));
   quit->setToolTip(QStringLiteral("Quitter"));

@@ -47,10 +47,12 @@ public:
   static QIcon drawTextIcon(const QString& text);
 
 signals:
-  void clicked();               // restoreWindow
-  void enlargeRequested();      // mnuAGRANDIR
-  void closeWindowsRequested(); // Close_WindowList
-  void quitRequested();         // Quitter
+  void clicked();                 // restoreWindow
+  void enlargeRequested();        // mnuAGRANDIR
+  void closeWindowsRequested();   // Close_WindowList
+  void undoLastFilingRequested(); // Annuler_Classement
+  void todaysFilingsRequested();  // Classements_Jour
+  void quitRequested();           // Quitter
 
 private:
   bool m_available = false;

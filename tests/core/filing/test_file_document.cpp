@@ -26,6 +26,8 @@ struct Desk {
   QString folder = data + QLatin1Char('/') + kFolderName;
   QString inbox = root.filePath(QStringLiteral("INBOX"));
   ManualClock clock{QDateTime(QDate(2024, 12, 14), QTime(9, 5, 4))};
+  FilingJournal journal{root.filePath(QStringLiteral("journal")),
+                        JournalDesk{QStringLiteral("poste1"), QStringLiteral("secretaire")}};
 
   Desk() {
     QDir().mkpath(data);
@@ -116,7 +118,7 @@ private slots:
     if (dropped)
       request.documentPath = desk.drop(QStringLiteral("scan.pdf"));
 
-    const FilingOutcome out = FileDocument(request, desk.clock);
+    const FilingOutcome out = FileDocument(request, desk.clock, desk.journal);
 
     QCOMPARE(out.status, FilingStatus::Filed);
     QVERIFY(out.filed());
@@ -145,6 +147,22 @@ private slots:
     QCOMPARE(desk.indexValue("FICHIER", "CHEMIN"), desk.folder);
     QCOMPARE(desk.indexValue("DOCUMENTS", "TYPE_DERNIER"), QStringLiteral("ECHO"));
     QCOMPARE(desk.indexValue("DOCUMENTS", "14/12/2024"), filedName);
+
+    // The journal knows the filing complete, with what an undo checks.
+    const QList<JournalFiling> journaled = desk.journal.filingsOfDay(now.date());
+    QCOMPARE(journaled.size(), 1);
+    const JournalFiling& f = journaled.first();
+    QCOMPARE(f.id, out.journalId);
+    QCOMPARE(f.state, JournalFiling::State::Filed);
+    QCOMPARE(f.folder, desk.folder);
+    QCOMPARE(f.fileName, filedName);
+    QCOMPARE(f.folderCreated, !folderExists);
+    QCOMPARE(f.origin, dropped ? request.documentPath : QString());
+    QCOMPARE(f.indexBefore.exists, false);
+    QVERIFY(f.filed == FingerprintOf(target));
+    QCOMPARE(f.indexAfterSha256, Sha256Hex(ReadFile(desk.index())));
+    // A pasted note's copy kept during the filing is gone once it is filed.
+    QCOMPARE(QDir(desk.journal.folder() + "/notes").entryList(QDir::Files), QStringList{});
   }
 
   // The document dropped from the patient folder itself under the name it
@@ -161,7 +179,7 @@ private slots:
     WriteFile(inPlace, kScan);
     FilingRequest request = desk.request(way, DocumentSource::DroppedFile, "SCAN.PDF");
     request.documentPath = inPlace;
-    const FilingOutcome out = FileDocument(request, desk.clock);
+    const FilingOutcome out = FileDocument(request, desk.clock, desk.journal);
     QCOMPARE(out.status, FilingStatus::SameFile);
     QVERIFY(out.filed());
     QCOMPARE(out.messages, QStringList{"Vous ne pouvez déplacer un fichier sur lui-même"});
@@ -225,6 +243,11 @@ private slots:
         << "no folder on disk" << FilingStatus::MoveFailed
         << QStringList{notFiled + "Impossible d'écrire dans le dossier « FOLDER » : "
                                   "No such file or directory"};
+    QTest::newRow("the journal cannot be written")
+        << pointed << dropped << "X.PDF"
+        << "no journal" << FilingStatus::Refused
+        << QStringList{notFiled + "Le dossier du journal des classements « JOURNAL » n'a pas pu "
+                                  "être créé."};
     QTest::newRow("the identity folder cannot be made")
         << identity << dropped << "X.PDF"
         << "file in the way" << FilingStatus::MoveFailed
@@ -255,9 +278,11 @@ private slots:
       request.patientFolder.clear();
     if (setUp == QLatin1String("no text"))
       request.pastedRtf.clear();
+    if (setUp == QLatin1String("no journal"))
+      WriteFile(desk.journal.folder(), "a file where the journal's folder should be");
     const QStringList filesBefore = desk.files();
 
-    const FilingOutcome out = FileDocument(request, desk.clock);
+    const FilingOutcome out = FileDocument(request, desk.clock, desk.journal);
 
     QCOMPARE(out.status, status);
     QVERIFY(!out.filed());
@@ -266,7 +291,8 @@ private slots:
     for (const QString& m : messages)
       expected << QString(m)
                       .replace(QStringLiteral("FOLDER"), desk.folder)
-                      .replace(QStringLiteral("INBOX"), desk.inbox);
+                      .replace(QStringLiteral("INBOX"), desk.inbox)
+                      .replace(QStringLiteral("JOURNAL"), desk.journal.folder());
     QCOMPARE(out.messages, expected);
     if (source == DocumentSource::DroppedFile && setUp != QLatin1String("vanished"))
       QCOMPARE(ReadFile(request.documentPath), kScan);
@@ -274,6 +300,12 @@ private slots:
     if (setUp == QLatin1String("taken"))
       QCOMPARE(ReadFile(desk.folder + QStringLiteral("/X.PDF")), QByteArray("another document"));
     QVERIFY(!QFileInfo::exists(desk.index()));
+    // A filing refused by its checks leaves no line; one that failed on the
+    // way is closed in the journal, so no start takes it for interrupted.
+    const QList<JournalFiling> journaled = desk.journal.filingsOfDay(desk.clock.now().date());
+    QCOMPARE(journaled.size(), status == FilingStatus::MoveFailed ? 1 : 0);
+    for (const JournalFiling& f : journaled)
+      QCOMPARE(f.state, JournalFiling::State::Failed);
   }
 
   // An index that cannot be written does not undo the filing: the document is
@@ -284,7 +316,7 @@ private slots:
     FilingRequest request =
         desk.request(FilingWay::IntoPointedFolder, DocumentSource::DroppedFile, "X.PDF");
     request.documentPath = desk.drop(QStringLiteral("scan.pdf"));
-    const FilingOutcome out = FileDocument(request, desk.clock);
+    const FilingOutcome out = FileDocument(request, desk.clock, desk.journal);
     QCOMPARE(out.status, FilingStatus::Filed);
     QCOMPARE(ReadFile(desk.folder + QStringLiteral("/X.PDF")), kScan);
     QVERIFY(!out.index.ok());

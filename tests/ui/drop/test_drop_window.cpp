@@ -143,12 +143,15 @@ void TestDropWindow::viewAndMenus() {
   QStringList names;
   for (QAction* a : popup->actions())
     names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-  QCOMPARE(names, QStringList({"Coller1", "-", "OuvrirleScanSnapORGANISER1", "-", "Options2", "-",
-                               "mnuFermer"}));
+  QCOMPARE(names,
+           QStringList({"Coller1", "-", "OuvrirleScanSnapORGANISER1", "-", "AnnulerClassement1",
+                        "ClassementsDuJour1", "-", "Options2", "-", "mnuFermer"}));
   QCOMPARE(popup->defaultAction()->objectName(), QStringLiteral("Coller1"));
-  QMenu* options = popup->actions().at(4)->menu();
+  QCOMPARE(popup->actions().at(4)->text(),
+           QStringLiteral("&Annuler le dernier classement\tCtrl+Z"));
+  QMenu* options = popup->actions().at(7)->menu();
   QVERIFY(options);
-  QCOMPARE(popup->actions().at(4)->text(), QStringLiteral("&Options"));
+  QCOMPARE(popup->actions().at(7)->text(), QStringLiteral("&Options"));
   names.clear();
   for (QAction* a : options->actions())
     names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
@@ -163,11 +166,13 @@ void TestDropWindow::viewAndMenus() {
   for (QAction* a : trayMenu->actions())
     names << (a->isSeparator() ? QStringLiteral("-")
                                : a->objectName() + QLatin1Char('=') + a->text());
-  QCOMPARE(names,
-           QStringList({"mnuAGRANDIR=Agrandir\tF6", "-",
-                        QString::fromUtf8("Fermertouteslesfentresouvertesdossierssurlebureau1="
-                                          "Fermer toutes les fenêtres ouvertes\tCtrl+Y"),
-                        "-", "Fermer1=&Quitter\tCtrl+Q"}));
+  QCOMPARE(
+      names,
+      QStringList({"mnuAGRANDIR=Agrandir\tF6", "-",
+                   QString::fromUtf8("Fermertouteslesfentresouvertesdossierssurlebureau1="
+                                     "Fermer toutes les fenêtres ouvertes\tCtrl+Y"),
+                   "-", "AnnulerClassement1=&Annuler le dernier classement\tCtrl+Z",
+                   "ClassementsDuJour1=Classements du &jour", "-", "Fermer1=&Quitter\tCtrl+Q"}));
   QCOMPARE(f->tray.text(), QStringLiteral("+"));
 }
 
