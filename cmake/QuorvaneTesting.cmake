@@ -15,6 +15,10 @@ function(quorvane_add_test)
   target_compile_definitions(${T_NAME} PRIVATE QUORVANE_TEST_DATA="${QUORVANE_TEST_DATA}"
                              QUORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   quorvane_warnings(${T_NAME})
+  # Any test may show or read a PDF, which goes through the helper program.
+  if(TARGET quorvane-pdf-reader)
+    add_dependencies(${T_NAME} quorvane-pdf-reader)
+  endif()
   set(mode --offscreen)
   if(T_XVFB)
     set(mode --xvfb)

@@ -1,6 +1,8 @@
-// Any bytes as an .eml file: the mail view and the picture filter the web view
-// runs over it must survive them without a crash, leak or sanitizer report.
+// Any bytes as an .eml file: the mail view, the picture filter the web view
+// runs over it and the decoding of its pictures must survive them without a
+// crash, leak or sanitizer report.
 #include "formats/mail/mail_view.h"
+#include "formats/pictures/picture_budget.h"
 #include "formats/web/resource_policy.h"
 #include "formats/web/web_page.h"
 
@@ -12,8 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MailView view = RenderMail(bytes);
   const ResourcePolicy policy = ResourcePolicy::forMail(view.resources);
   (void)ReplaceRefusedImages(view.html, policy, QUrl());
+  // The pictures as the view decodes them: planned against one allowance
+  // for the whole mail, then decoded.
+  PictureBudget budget;
   for (auto it = view.resources.cbegin(); it != view.resources.cend(); ++it) {
-    (void)policy.load(QUrl(QStringLiteral("cid:") + it.key()));
+    const QByteArray part = policy.load(QUrl(QStringLiteral("cid:") + it.key()));
+    (void)DecodePlannedPicture(budget.plan(part));
   }
   // Every attachment the view lists can be taken out of the mail.
   for (const MailAttachment& attachment : view.attachments) {

@@ -1,12 +1,17 @@
 // Word to RTF: the resident LibreOffice against the anchor, a LibreOffice
 // started afresh for every conversion (soffice --convert-to rtf), on the same
 // one-page letter. Prints the first conversion (which pays the start), the
-// later ones, and the ratio later / anchor.
+// later ones, and the ratio later / anchor. Also the time the same resident
+// LibreOffice takes to draw a letterhead logo saved as a Windows metafile,
+// from the request to the picture back on the program's thread, with its
+// ratio to the 300 ms the secretary can wait without noticing.
 #include "platform/word/libreoffice_word_converter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -56,6 +61,58 @@ void BM_FreshLibreOfficePerConversion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FreshLibreOfficePerConversion)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A one-inch logo: a placeable WMF drawing a filled rectangle.
+QByteArray logoWmf() {
+  QByteArray out;
+  auto word = [&out](int v) {
+    out.append(char(v & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+  };
+  const int placeable[] = {0xCDD7, 0x9AC6, 0, 0, 0, 1440, 720, 1440, 0, 0};
+  int checksum = 0;
+  for (int w : placeable) {
+    word(w);
+    checksum ^= w;
+  }
+  word(checksum);
+  const QList<QList<int>> records{{5, 0, 0x020C, 720, 1440},
+                                  {7, 0, 0x02FC, 0, 0x00FF, 0, 0},
+                                  {4, 0, 0x012D, 0},
+                                  {7, 0, 0x041B, 720, 1440, 0, 0},
+                                  {3, 0, 0}};
+  int words = 9;
+  for (const auto& r : records)
+    words += int(r.size());
+  for (int v : {1, 9, 0x0300, words, 0, 1, 7, 0, 0})
+    word(v);
+  for (const auto& r : records)
+    for (int v : r)
+      word(v);
+  return out;
+}
+
+void BM_ResidentMetafile(benchmark::State& state) {
+  const QByteArray wmf = logoWmf();
+  double lastMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QImage drawn;
+    g_converter->render(wmf, [&](const QImage& image) {
+      drawn = image;
+      loop.quit();
+    });
+    loop.exec();
+    lastMs = timer.nsecsElapsed() / 1e6;
+    if (drawn.isNull())
+      state.SkipWithError("LibreOffice did not draw the logo");
+  }
+  state.counters["ms"] = lastMs;
+  state.counters["ratio_vs_300ms"] = lastMs / 300.0;
+}
+BENCHMARK(BM_ResidentMetafile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 double timeOnce(const std::function<void()>& work) {
   QElapsedTimer timer;

@@ -38,6 +38,7 @@ class Office:
         self.pipe = "quorvane_%d_%d" % (os.getuid(), os.getpid())
         self.process = None
         self.desktop = None
+        self.context = None
 
     def start(self):
         os.makedirs(self.profile, exist_ok=True)
@@ -63,6 +64,7 @@ class Office:
                 if time.monotonic() > deadline:
                     raise RuntimeError("LibreOffice ne répond pas")
                 time.sleep(0.1)
+        self.context = context
         self.desktop = context.ServiceManager.createInstanceWithContext(
             "com.sun.star.frame.Desktop", context)
 
@@ -81,6 +83,7 @@ class Office:
             except Exception:
                 pass
             self.desktop = None
+            self.context = None
         if self.process is not None:
             try:
                 self.process.wait(timeout=10)
@@ -199,6 +202,32 @@ def convert(office, source, target):
         document.close(True)
 
 
+def draw_picture(office, source, target, max_side):
+    office.ensure()
+    provider = office.context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.graphic.GraphicProvider", office.context)
+    graphic = provider.queryGraphic((prop("URL", uno.systemPathToFileUrl(source)),))
+    if graphic is None:
+        raise RuntimeError("cette image ne peut pas être lue")
+    # LibreOffice draws a metafile at the screen's resolution, at the size it
+    # announces in hundredths of a millimetre: a hostile one may announce
+    # metres, which is refused before anything is drawn.
+    size = graphic.Size100thMM
+    width, height = size.Width * 96.0 / 2540.0, size.Height * 96.0 / 2540.0
+    if max(width, height) > max_side:
+        raise RuntimeError("l'image annonce %d × %d points, trop pour être affichée"
+                           % (width, height))
+    provider.storeGraphic(graphic, (prop("URL", uno.systemPathToFileUrl(target)),
+                                    prop("MimeType", "image/png")))
+
+
+def handle(office, request):
+    if "picture" in request:
+        draw_picture(office, request["picture"], request["target"], int(request.get("maxSide", 2000)))
+    else:
+        convert(office, request["source"], request["target"])
+
+
 def main():
     soffice, profile = sys.argv[1], sys.argv[2]
     office = Office(soffice, profile)
@@ -213,7 +242,7 @@ def main():
         for line in sys.stdin:
             try:
                 request = json.loads(line)
-                convert(office, request["source"], request["target"])
+                handle(office, request)
                 reply = {"ok": True}
             except Exception as error:
                 message = getattr(error, "Message", "") or str(error) or type(error).__name__

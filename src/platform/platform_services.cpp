@@ -13,7 +13,10 @@ PlatformServices CreatePlatformServices() {
   services.windows = std::make_unique<X11DesktopWindows>();
   services.shell = std::make_unique<LinuxShellServices>(services.windows.get());
   services.autostart = std::make_unique<XdgAutostart>();
-  services.word = std::make_unique<LibreOfficeWordConverter>();
+  // The resident LibreOffice also draws the letters' metafile pictures.
+  auto word = std::make_unique<LibreOfficeWordConverter>();
+  services.metafiles = word.get();
+  services.word = std::move(word);
   return services;
 }
 #else

@@ -3,10 +3,19 @@
 // The main function of every test executable. Like Qt Test's own, but the
 // standard paths are put in Qt's test mode before anything else runs, so that
 // a test binary started by hand, outside the sealed runner, never reads or
-// writes the real home's configuration, cache or data folders.
+// writes the real home's configuration, cache or data folders. The PDF
+// helper program is the one of this build.
 
 #include <QStandardPaths>
 #include <QTest>
+
+#if defined(QUORVANE_BINARY_DIR)
+#define QUORVANE_TEST_PDF_READER()                                                                 \
+  if (qEnvironmentVariableIsEmpty("QUORVANE_PDF_READER"))                                          \
+    qputenv("QUORVANE_PDF_READER", QUORVANE_BINARY_DIR "/quorvane-pdf-reader");
+#else
+#define QUORVANE_TEST_PDF_READER()
+#endif
 
 #if defined(QT_WIDGETS_LIB)
 #include <QApplication>
@@ -21,6 +30,7 @@
 #define QUORVANE_TEST_MAIN_WITH(Application, TestObject)                                           \
   int main(int argc, char* argv[]) {                                                               \
     QStandardPaths::setTestModeEnabled(true);                                                      \
+    QUORVANE_TEST_PDF_READER()                                                                     \
     Application app(argc, argv);                                                                   \
     app.setAttribute(Qt::AA_Use96Dpi, true);                                                       \
     TestObject tc;                                                                                 \

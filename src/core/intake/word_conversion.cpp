@@ -65,6 +65,11 @@ Result ConvertWordToRtf(CurrentDocument& document, RtfConverter& converter, Tras
         QStringLiteral("LibreOffice n'a pas écrit le document RTF « %1 ».").arg(target));
 
   document.path = target;
+  // A .doc holding RTF opens in Word, and is filed under its own extension as
+  // the practice always did; a .docx or .odt holding RTF would open nowhere,
+  // so the converted letter is offered for filing as what it is.
+  if (document.extension.compare(QLatin1String(".DOC"), Qt::CaseInsensitive) != 0)
+    document.extension = QStringLiteral(".RTF");
   // The Word document stays where it is if the trash refuses it: the RTF is
   // the document from now on, and nothing is lost either way.
   (void)trash.moveToTrash(source);

@@ -22,7 +22,8 @@ QString RtfPathFor(const QString& docPath);
 
 // Converts the Word document at document.path to RTF beside it. On success
 // document.path names the RTF, which is the document from now on, and the
-// Word document is in the trash; document.name and document.extension stay. On
+// Word document is in the trash; document.name stays, and so does
+// document.extension for a .doc, while a .docx or .odt becomes ".RTF". On
 // failure nothing has changed: document.path, the Word document and any file
 // already named like the output are as they were.
 Result ConvertWordToRtf(CurrentDocument& document, RtfConverter& converter, Trash& trash);

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPdfDocument>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -186,5 +188,69 @@ PdfPages ReadPdfPages(const QString& path, const PdfPagesOptions& options) {
   }
   if (!done)
     result.status = Result::failure(unreadable);
+  return result;
+}
+
+int WritePdfOpening(const QString& path, QIODevice& out) {
+  QPdfDocument document;
+  if (document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0) {
+    out.write("E Le PDF ne peut pas être ouvert.\n");
+    return 1;
+  }
+  // The sizes are what a view asks first; a damaged page dictionary shows
+  // here rather than in the window.
+  for (int page = 0; page < document.pageCount(); ++page)
+    (void)document.pagePointSize(page);
+  out.write("P " + QByteArray::number(document.pageCount()) + "\nD\n");
+  return 0;
+}
+
+PdfOpening CheckPdfOpens(const QString& path, const PdfOpenOptions& options) {
+  PdfOpening result;
+  const QString program = options.program.isEmpty() ? PdfReaderProgram() : options.program;
+  if (program.isEmpty()) {
+    result.status =
+        Result::failure(QStringLiteral("L'ouverture des PDF n'est pas disponible : le programme "
+                                       "quorvane-pdf-reader est introuvable."));
+    return result;
+  }
+  QProcess child;
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.setStandardInputFile(QProcess::nullDevice());
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  limit.start(options.timeoutMs);
+  child.start(program, {QStringLiteral("--open"), path});
+  // The window keeps painting and its timers run; what the secretary types
+  // waits until the PDF is open or refused.
+  while (child.state() != QProcess::NotRunning && limit.isActive())
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (child.state() != QProcess::NotRunning) {
+    child.kill();
+    child.waitForFinished(2000);
+    result.status = Result::failure(
+        QStringLiteral("Le PDF « %1 » est endommagé : il ne s'ouvre pas en %2 secondes et "
+                       "n'est pas affiché.")
+            .arg(QFileInfo(path).fileName())
+            .arg((options.timeoutMs + 999) / 1000));
+    return result;
+  }
+  if (child.error() == QProcess::FailedToStart) {
+    result.status = Result::failure(QStringLiteral("L'ouverture des PDF n'est pas disponible : ") +
+                                    child.errorString());
+    return result;
+  }
+  const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+  const bool opened = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                      lines.size() >= 2 && lines[0].startsWith("P ") && lines[1] == "D";
+  result.pageCount = opened ? lines[0].mid(2).toInt() : 0;
+  result.unreadable = result.pageCount <= 0;
+  if (result.unreadable)
+    result.status = Result::failure(
+        QStringLiteral("Le PDF « %1 » ne peut pas être ouvert.").arg(QFileInfo(path).fileName()));
   return result;
 }

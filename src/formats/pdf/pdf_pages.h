@@ -41,6 +41,34 @@ PdfPages ReadPdfPages(const QString& path, const PdfPagesOptions& options);
 // program (a build folder), else in ../libexec/quorvane/ from it (installed).
 QString PdfReaderProgram();
 
+// What the helper found when it only opened a PDF.
+struct PdfOpening {
+  Result status = Result::success();
+  int pageCount = 0;
+  // The helper said the file is no PDF it can open (not: it was too slow,
+  // or could not be run).
+  bool unreadable = false;
+};
+
+struct PdfOpenOptions {
+  QString program; // empty: PdfReaderProgram()
+  // A PDF that opens at all opens in well under a second; one whose page
+  // tree loops never does.
+  int timeoutMs = 4000;
+};
+
+// Opens the PDF in the helper program and reads every page's size, as a
+// viewer does before it draws anything, within the time limit. The viewer
+// calls this before it opens a PDF in its own process: pdfium can loop for
+// ever on a damaged file, and it serialises its calls behind one lock, so a
+// stuck open would freeze every PDF of the program. While the helper works,
+// the calling thread's events go on (painting, timers), user input excepted.
+PdfOpening CheckPdfOpens(const QString& path, const PdfOpenOptions& options = {});
+
+// The helper's side of CheckPdfOpens: writes "P <pages>\n" then "D\n", or
+// "E <message>\n". Returns the helper's exit code.
+int WritePdfOpening(const QString& path, QIODevice& out);
+
 // The helper's side: opens the PDF and writes its pages to `out` in the form
 // ReadPdfPages reads. Returns the helper's exit code.
 int WritePdfPages(const QString& path, int dpi, int maxPictures, int maxPages, QIODevice& out);

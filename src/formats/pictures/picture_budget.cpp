@@ -7,11 +7,13 @@ PictureBudget::PictureBudget(qint64 documentPixels, qint64 picturePixels)
     : m_remaining(documentPixels), m_picturePixels(picturePixels) {}
 
 QImage PictureBudget::decode(const QByteArray& bytes, const QByteArray& format, QString* error) {
-  auto fail = [error](const QString& why) {
-    if (error)
-      *error = why;
-    return QImage();
-  };
+  return DecodePlannedPicture(plan(bytes, format), error);
+}
+
+PicturePlan PictureBudget::plan(const QByteArray& bytes, const QByteArray& format) {
+  PicturePlan plan;
+  plan.bytes = bytes;
+  plan.format = format;
   QByteArray data = bytes;
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
@@ -20,36 +22,61 @@ QImage PictureBudget::decode(const QByteArray& bytes, const QByteArray& format, 
   // The header is read first: a few bytes may announce a picture that would
   // take gigabytes once decoded.
   const QSize size = reader.size();
-  if (!size.isValid() || size.isEmpty())
-    return fail(PictureErrorText(reader.canRead() ? QImageReader::InvalidDataError
-                                                  : QImageReader::UnsupportedFormatError));
+  plan.size = size;
+  if (!size.isValid() || size.isEmpty()) {
+    plan.error = PictureErrorText(reader.canRead() ? QImageReader::InvalidDataError
+                                                   : QImageReader::UnsupportedFormatError);
+    return plan;
+  }
   const qint64 allowed = qMin(m_picturePixels, m_remaining);
   if (allowed < kSmallestPicture) {
     ++m_refused;
-    return fail(QStringLiteral("trop d'images dans ce document pour les afficher toutes"));
+    plan.error = QStringLiteral("trop d'images dans ce document pour les afficher toutes");
+    return plan;
   }
   const qint64 pixels = qint64(size.width()) * size.height();
   // A decoder that cannot scale while reading (PNG) holds the whole picture
   // for a moment; beyond this even that moment is refused.
-  if (pixels > kLargestDecode)
-    return fail(QStringLiteral("l'image annonce %1 × %2 points, trop pour être affichée")
-                    .arg(size.width())
-                    .arg(size.height()));
+  if (pixels > kLargestDecode) {
+    plan.error = QStringLiteral("l'image annonce %1 × %2 points, trop pour être affichée")
+                     .arg(size.width())
+                     .arg(size.height());
+    return plan;
+  }
   QSize target = size;
   if (pixels > allowed) {
     const double factor = qSqrt(double(allowed) / double(pixels));
     target = QSize(qMax(1, int(size.width() * factor)), qMax(1, int(size.height() * factor)));
-    // Decoders that can (JPEG) scale while reading, which also keeps the
-    // memory of the full picture from ever being taken.
-    reader.setScaledSize(target);
     ++m_reduced;
   }
+  plan.target = target;
   // Whatever the header said, no decoder may take more than it announced.
-  reader.setAllocationLimit(int(pixels * 4 / (1024 * 1024) + 1));
+  plan.allocationLimitMb = int(pixels * 4 / (1024 * 1024) + 1);
+  m_remaining -= qint64(target.width()) * target.height();
+  return plan;
+}
+
+QImage DecodePlannedPicture(const PicturePlan& plan, QString* error) {
+  auto fail = [error](const QString& why) {
+    if (error)
+      *error = why;
+    return QImage();
+  };
+  if (plan.isRefused())
+    return fail(plan.error);
+  QByteArray data = plan.bytes;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, plan.format);
+  reader.setAutoTransform(true);
+  // Decoders that can (JPEG) scale while reading, which also keeps the
+  // memory of the full picture from ever being taken.
+  if (plan.target != plan.size)
+    reader.setScaledSize(plan.target);
+  reader.setAllocationLimit(plan.allocationLimitMb);
   QImage image;
   if (!reader.read(&image) || image.isNull())
     return fail(PictureErrorText(reader.error()));
-  m_remaining -= qint64(image.width()) * image.height();
   return image;
 }
 

@@ -11,6 +11,22 @@
 // fits both its own cap and what is left of the allowance, scaled down with
 // its proportions kept, so that the whole document stays within a known
 // amount of memory however many pictures it holds.
+// What the allowance grants one picture, read from its header alone: the
+// size it will be decoded at. Decoding to plan may run on any thread.
+struct PicturePlan {
+  QByteArray bytes;
+  QByteArray format;
+  QSize size;   // as the header announces it
+  QSize target; // as it will be decoded; invalid when refused
+  int allocationLimitMb = 0;
+  QString error; // why it is refused, in French
+  bool isRefused() const { return !target.isValid(); }
+};
+
+// Decodes a planned picture; a null image, with error set, when the bytes do
+// not hold what their header promised. Safe on any thread.
+QImage DecodePlannedPicture(const PicturePlan& plan, QString* error = nullptr);
+
 class PictureBudget {
 public:
   // About 256 MB of 32-bit pixels for the whole document.
@@ -31,6 +47,10 @@ public:
   // spent; error then says why, in French.
   QImage decode(const QByteArray& bytes, const QByteArray& format = QByteArray(),
                 QString* error = nullptr);
+  // The first half of decode: reads the header and takes the picture's share
+  // of the allowance at once, so that pictures decoded later, elsewhere,
+  // still keep the document within its allowance.
+  PicturePlan plan(const QByteArray& bytes, const QByteArray& format = QByteArray());
 
   qint64 remaining() const { return m_remaining; }
   // Pictures decoded smaller than they are, and pictures left out for want of

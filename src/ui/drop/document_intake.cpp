@@ -181,6 +181,10 @@ DisplayKind DocumentIntake::classifyAndShow() {
       m_context.prompter.error(converted.error());
       return kind;
     }
+    // A .docx or .odt is filed as the RTF it became.
+    if (m_context.viewer)
+      m_context.viewer->setStatusPanels(state.folders.data, state.document.name,
+                                        state.document.extension);
   }
   const Result shown = m_runDisplay(kind);
   if (!shown.ok()) {

@@ -116,6 +116,27 @@ void FilingController::createFolderAndFile() {
   fileInto(FilingWay::IntoIdentityFolder, *destination);
 }
 
+Result FilingController::fileAsideIntoIdentityFolder(QString* filedInto) {
+  AppState& state = m_context.state;
+  if (filedInto)
+    filedInto->clear();
+  const IdentityDestination built = DestinationOfIdentity(identityFields(), state.folders.data);
+  if (!built.status)
+    return built.status;
+  m_identity.showNormalisedIdentity(built.normalised);
+  const std::optional<FilingDestination> destination = settle(built.destination);
+  if (!destination)
+    return Result::success();
+  state.target.pointAt(state.folders.data, destination->folderName);
+  askFileName(*destination);
+  if (!state.document.filingConfirmed)
+    return Result::success();
+  state.document.filingConfirmed = false;
+  if (file(FilingWay::IntoIdentityFolder, *destination, false) && filedInto)
+    *filedInto = destination->folder;
+  return Result::success();
+}
+
 void FilingController::fileInto(FilingWay way, const FilingDestination& destination) {
   AppState& state = m_context.state;
   state.target.pointAt(state.folders.data, destination.folderName);
@@ -168,7 +189,7 @@ IdentityFields FilingController::identityFields() const {
   return fields;
 }
 
-bool FilingController::file(FilingWay way, const FilingDestination& destination) {
+bool FilingController::file(FilingWay way, const FilingDestination& destination, bool openFolder) {
   AppState& state = m_context.state;
   FilingRequest request;
   request.way = way;
@@ -198,7 +219,7 @@ bool FilingController::file(FilingWay way, const FilingDestination& destination)
   if (!outcome.filed())
     return false;
   state.document.filed = true;
-  if (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd()) {
+  if (openFolder && (!m_hooks.openFolderAtEnd || m_hooks.openFolderAtEnd())) {
     if (m_context.platform.windows)
       m_context.platform.windows->rememberOpenedFolder(request.patientFolder);
     m_context.platform.shell->open(request.patientFolder);

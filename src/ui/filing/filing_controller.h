@@ -51,14 +51,23 @@ public slots:
   // Rebuilds the index of the target folder from the identity fields.
   void rebuildIndex();
 
+public:
+  // Files the current document into the identity's folder as Ctrl+Enter
+  // does (the guards' question, then the prefix dialog), but for a document
+  // set aside while another stays on screen: the viewer stays open and the
+  // folder is not opened. The folder it went into, or empty when it was not
+  // filed; a failure when the identity names no folder.
+  Result fileAsideIntoIdentityFolder(QString* filedInto);
+
 private:
   // The guards' question, when one is needed; the destination to file into,
   // or nothing when the user went back.
   std::optional<FilingDestination> settle(const FilingDestination& destination);
   void askFileName(const FilingDestination& destination);
   // Files the current document into the destination the given way and shows
-  // the outcome; true when the document is in the folder.
-  bool file(FilingWay way, const FilingDestination& destination);
+  // the outcome; true when the document is in the folder. The folder is then
+  // opened when the drop window's option says so and openFolder allows it.
+  bool file(FilingWay way, const FilingDestination& destination, bool openFolder = true);
   void fileInto(FilingWay way, const FilingDestination& destination);
   IdentityFields identityFields() const;
   // A dropped document whose bytes are already in the destination folder is

@@ -5,6 +5,7 @@
 #include "core/text/text_rules.h"
 #include "ui/app_context.h"
 #include "ui/drop/drop_window.h"
+#include "ui/filing/attachment_filing.h"
 #include "ui/filing/filing_controller.h"
 #include "ui/filing/left_column.h"
 #include "ui/folders/found_folders_panel.h"
@@ -12,6 +13,7 @@
 #include "ui/maintenance/folder_maintenance.h"
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/viewer/displays/pdf_display.h"
+#include "ui/viewer/displays/rich_displays.h"
 #include "ui/viewer/viewer_window.h"
 
 #include <QAction>
@@ -99,6 +101,14 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
         ResolveListFile(ctx->state.folders.conf, QString::fromUtf16(ListFiles::Prefixes)));
   });
   bind(actions.rebuildIndex, filing, [filing] { filing->rebuildIndex(); });
+
+  // A mail's PDF or picture attachment filed on its own, the mail staying
+  // on screen.
+  if (HtmlDisplay* mail = viewer.webDisplay())
+    mail->setAttachmentFiler([ctx, filing](const QString& copy) {
+      if (Result filed = FileMailAttachment(*ctx, *filing, copy); !filed)
+        ctx->prompter.message(filed.error());
+    });
 
   // Queued: the prefix dialog's own loop is not started inside the key's
   // handling.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,6 +42,43 @@ QStringList rtfLines(const QString& path) {
   while (!lines.isEmpty() && lines.last().isEmpty())
     lines.removeLast();
   return lines;
+}
+
+// A Windows metafile with a placeable header: a red rectangle with a black
+// border over the whole picture, which is `inches` wide and half as high.
+QByteArray redRectangleWmf(int unitsPerInch, int right, int bottom) {
+  QByteArray records;
+  auto word = [](QByteArray& b, int v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+  };
+  auto record = [&](int function, QList<int> params) {
+    const int size = 3 + int(params.size());
+    word(records, size & 0xFFFF);
+    word(records, size >> 16);
+    word(records, function);
+    for (int p : params)
+      word(records, p);
+  };
+  record(0x020B, {0, 0});                 // SetWindowOrg
+  record(0x020C, {bottom, right});        // SetWindowExt
+  record(0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect: solid red
+  record(0x012D, {0});                    // SelectObject
+  record(0x041B, {bottom, right, 0, 0});  // Rectangle
+  record(0x0000, {});                     // end
+  QByteArray header;
+  const int totalWords = (18 + int(records.size())) / 2;
+  for (int v : {1, 9, 0x0300, totalWords & 0xFFFF, totalWords >> 16, 1, 7, 0, 0})
+    word(header, v);
+  QByteArray placeable;
+  const int words[] = {0xCDD7, 0x9AC6, 0, 0, 0, right, bottom, unitsPerInch, 0, 0};
+  int checksum = 0;
+  for (int w : words) {
+    word(placeable, w);
+    checksum ^= w;
+  }
+  word(placeable, checksum);
+  return placeable + header + records;
 }
 
 } // namespace
@@ -110,34 +148,52 @@ private slots:
 
   // The road of a Word letter: converted beside itself, header on top, the
   // Word file in the trash, the state naming the RTF.
+  // A .doc keeps its extension for the filing, as Word opens RTF under that
+  // name; a .docx or .odt holding RTF would not open, so it is filed as .RTF.
   void convertsAndMovesTheHeader_data() {
     QTest::addColumn<QString>("format");
-    QTest::newRow("Word 97") << "doc";
-    QTest::newRow("Word 2007 under .doc") << "docx";
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("filedExtension");
+    QTest::newRow("Word 97") << "doc"
+                             << "doc"
+                             << ".DOC";
+    QTest::newRow("Word 2007 under .doc") << "docx"
+                                          << "doc"
+                                          << ".DOC";
+    QTest::newRow("Word 2007") << "docx"
+                               << "docx"
+                               << ".RTF";
+    QTest::newRow("OpenDocument") << "odt"
+                                  << "odt"
+                                  << ".RTF";
   }
   void convertsAndMovesTheHeader() {
     if (!haveLibreOffice())
       QSKIP("LibreOffice or unrtf is not installed: the conversion cannot be checked here");
     QFETCH(QString, format);
-    const QString doc = makeWordFile(QStringLiteral("scans/Lettre.%1.doc").arg(format), format);
+    QFETCH(QString, suffix);
+    QFETCH(QString, filedExtension);
+    const QString doc =
+        makeWordFile(QStringLiteral("scans/%2/Lettre.%1.%2").arg(format, suffix), format);
     QVERIFY2(!doc.isEmpty(), "LibreOffice did not make the Word file");
 
     AppState state;
     state.document.path = doc;
     state.document.name = QStringLiteral("LETTRE");
-    state.document.extension = QStringLiteral(".DOC");
+    state.document.extension = QLatin1Char('.') + suffix.toUpper();
     RecordingShellServices trash;
-    trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-") + format));
+    trash.useFolderAsTrash(m_dir.filePath(QStringLiteral("trash-") + format + suffix));
     QElapsedTimer timer;
     timer.start();
     const Result result = ConvertWordToRtf(state.document, *m_converter, trash);
     qInfo("conversion of a one-page letter (%s): %lld ms", qPrintable(format), timer.elapsed());
     QVERIFY2(result.ok(), qPrintable(result.error()));
 
-    const QString rtf = m_dir.filePath(QStringLiteral("scans/Lettre.%1.RTF").arg(format));
+    const QString rtf =
+        m_dir.filePath(QStringLiteral("scans/%2/Lettre.%1.RTF").arg(format, suffix));
     QCOMPARE(state.document.path, rtf);
     QCOMPARE(state.document.name, QStringLiteral("LETTRE"));
-    QCOMPARE(state.document.extension, QStringLiteral(".DOC"));
+    QCOMPARE(state.document.extension, filedExtension);
     QCOMPARE(trash.deletions, QStringList{doc});
     QVERIFY(!QFileInfo::exists(doc));
 
@@ -244,6 +300,39 @@ private slots:
              qPrintable(result.error()));
     QCOMPARE(state.document.path, doc);
     QVERIFY(QFileInfo::exists(doc));
+  }
+
+  // The resident LibreOffice draws the Windows metafiles of letters, in the
+  // background: a letterhead logo comes back as a picture of its size; what
+  // is no metafile, or announces a picture metres wide, comes back empty.
+  void drawsMetafiles_data() {
+    QTest::addColumn<QByteArray>("metafile");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("logo one inch wide") << redRectangleWmf(1440, 1440, 720) << QSize(96, 48);
+    QTest::newRow("not a metafile") << QByteArray("bonjour, ceci n'est pas une image") << QSize();
+    QTest::newRow("metres wide") << redRectangleWmf(1, 30000, 15000) << QSize();
+  }
+  void drawsMetafiles() {
+    if (!haveLibreOffice())
+      QSKIP("LibreOffice is not installed: metafiles cannot be drawn here");
+    QFETCH(QByteArray, metafile);
+    QFETCH(QSize, size);
+    std::optional<QImage> drawn;
+    bool answeredAtOnce = true;
+    QElapsedTimer timer;
+    timer.start();
+    m_converter->render(metafile, [&drawn](const QImage& image) { drawn = image; });
+    answeredAtOnce = drawn.has_value();
+    QTRY_VERIFY_WITH_TIMEOUT(drawn.has_value(), 120000);
+    qInfo("metafile drawn in %lld ms (LibreOffice %s)", timer.elapsed(), QTest::currentDataTag());
+    QVERIFY(!answeredAtOnce);
+    QCOMPARE(drawn->isNull(), !size.isValid());
+    if (size.isValid()) {
+      QCOMPARE(drawn->size(), size);
+      const QColor middle = drawn->pixelColor(size.width() / 2, size.height() / 2);
+      QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60,
+               qPrintable(middle.name()));
+    }
   }
 
   // A resident LibreOffice that died is started again by the next conversion.

@@ -1,6 +1,7 @@
 #include "road_fixture.h"
 #include "test_main.h"
 
+#include "ui/filing/attachment_filing.h"
 #include "ui/widgets/sorted_lists.h"
 
 #include <QFileInfo>
@@ -290,6 +291,99 @@ private slots:
     QCOMPARE(f.prompter.messages.size(), 1);
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
+  }
+
+  // A mail's PDF attachment is filed on its own into the identity's folder,
+  // with its index entry, while the mail stays the current document and the
+  // viewer stays open; a near-duplicate folder is asked about as for any
+  // document; without an identity, or with the dialog cancelled, nothing
+  // moves.
+  void attachmentFiledBesideTheMail_data() {
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("filedInto"); // empty: nothing filed
+    QTest::newRow("filed") << "DUPONT"
+                           << "MARIE" << QString() << true << "DUPONT MARIE";
+    QTest::newRow("no identity typed") << ""
+                                       << "" << QString() << true << QString();
+    QTest::newRow("dialog cancelled") << "DUPONT"
+                                      << "MARIE" << QString() << false << QString();
+    QTest::newRow("near-duplicate folder, kept")
+        << "MARTIN DUPONT"
+        << "ELODIE"
+        << "MARTIN-DUPONT ELODIE" << true << "MARTIN-DUPONT ELODIE";
+  }
+  void attachmentFiledBesideTheMail() {
+    QFETCH(QString, surname);
+    QFETCH(QString, firstName);
+    QFETCH(QString, existing);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, filedInto);
+    RoadFixture f;
+    f.create();
+    if (!existing.isEmpty()) {
+      f.makeFolder(existing);
+      f.prompter.askAnswers.enqueue(QString("default"));
+    }
+    const QString mail = f.dropFile("message.eml", "From: labo\r\n\r\nVoici le resultat");
+    f.state.document.prefix = "MAIL";
+    const CurrentDocument before = f.state.document;
+    const QByteArray pdf("%PDF-1.4\n% resultat\n%%EOF\n");
+    const QString copy = f.root.path() + "/prive/resultat.pdf";
+    QDir().mkpath(f.root.path() + "/prive");
+    QFile out(copy);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    f.surnameBox()->setEditText(surname);
+    f.firstNameBox()->setEditText(firstName);
+    if (confirmed) {
+      f.prompter.inputAnswers.enqueue(QString("RESULTAT_LABO.PDF"));
+      f.answerDialog("labo");
+    } else {
+      f.whenDialogShown([](PrefixDialog& d) { d.reject(); });
+    }
+    const Result result = FileMailAttachment(f.context, *f.column->filing(), copy);
+    const bool identity = !surname.isEmpty();
+    QCOMPARE(result.ok(), identity);
+    if (!identity)
+      QVERIFY(result.error().startsWith("Saisissez d'abord l'identité"));
+    QCOMPARE(f.prompter.questions.size(), existing.isEmpty() ? 0 : 1);
+
+    const bool filed = !filedInto.isEmpty();
+    // No folder made but the one filed into.
+    QStringList folders;
+    if (filed)
+      folders << filedInto;
+    else if (!existing.isEmpty())
+      folders << existing;
+    QCOMPARE(QDir(f.data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
+    QCOMPARE(QFile::exists(copy), !filed);
+    QCOMPARE(f.prompter.balloons.size(), filed ? 1 : 0);
+    if (filed) {
+      const QString folder = f.data + "/" + filedInto;
+      QFile moved(folder + "/RESULTAT_LABO.PDF");
+      QVERIFY(moved.open(QIODevice::ReadOnly));
+      QCOMPARE(moved.readAll(), pdf);
+      QFile index(folder + "/_INDEX.INI");
+      QVERIFY(index.open(QIODevice::ReadOnly));
+      QVERIFY(index.readAll().contains("=RESULTAT_LABO.PDF"));
+      QCOMPARE(f.prompter.balloons[0].text, folder + "/RESULTAT_LABO.PDF");
+    }
+    // The mail is still the document on screen, untouched.
+    QCOMPARE(f.state.document.path, mail);
+    QCOMPARE(f.state.document.name, before.name);
+    QCOMPARE(f.state.document.extension, before.extension);
+    QCOMPARE(f.state.document.prefix, before.prefix);
+    QCOMPARE(f.state.document.newName, before.newName);
+    QCOMPARE(f.state.document.filed, before.filed);
+    QVERIFY(!f.state.document.filingConfirmed);
+    QVERIFY(QFile::exists(mail));
+    QCOMPARE(f.viewerClosed, 0);
+    QCOMPARE(f.shell->opens, QStringList{});
+    QVERIFY(!f.leftOpen);
   }
 };
 

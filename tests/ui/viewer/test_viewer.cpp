@@ -2,6 +2,7 @@
 
 #include "core/settings/settings_file.h"
 #include "core/settings/window_geometry.h"
+#include "platform/word/metafile_renderer.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/richtext/rich_text_panel.h"
 #include "ui/viewer/displays/image_display.h"
@@ -28,6 +29,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -38,6 +40,35 @@
 Q_DECLARE_METATYPE(DisplayKind)
 
 namespace {
+// A PDF whose page tree holds itself: the catalogue's pages node has a kid
+// whose own kid is that node again.
+QByteArray loopingPdf() {
+  const QList<QByteArray> objects{"<</Type/Catalog/Pages 2 0 R>>",
+                                  "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                                  "<</Type/Pages/Parent 2 0 R/Kids[2 0 R]/Count 1>>"};
+  QByteArray out("%PDF-1.4\n");
+  QList<qsizetype> offsets;
+  for (int i = 0; i < objects.size(); ++i) {
+    offsets << out.size();
+    out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = out.size();
+  out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype at : offsets)
+    out += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+  out += "trailer\n<</Size " + QByteArray::number(objects.size() + 1) +
+         "/Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// How many lines a file holds (0 when it is missing).
+int ReadFileLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  return int(file.readAll().count('\n'));
+}
+
 // An uncompressed grey TIFF holding one page per size, each page a flat shade.
 QByteArray multiPageTiff(const QList<QSize>& pages) {
   QByteArray out("II*\0", 4);
@@ -238,6 +269,80 @@ private slots:
     const Result result = viewer.showDocument(DisplayKind::Pdf);
     QVERIFY(!result.ok());
     QCOMPARE(result.error(), QStringLiteral("Le document PDF n'a pas pu être affiché."));
+  }
+
+  // A PDF is opened by the helper program first. One it cannot open in time
+  // (a page tree that loops, or a helper that hangs) is refused with a clear
+  // message and never opened in the window's process, and the window's
+  // events go on while the helper works.
+  void pdfThatHoldsItsReaderIsRefused_data() {
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<bool>("stuckHelper");
+    QTest::newRow("page tree that loops") << loopingPdf() << false;
+    QTest::newRow("helper that never answers") << QByteArray("%PDF-1.4\n") << true;
+  }
+  void pdfThatHoldsItsReaderIsRefused() {
+    QFETCH(QByteArray, pdf);
+    QFETCH(bool, stuckHelper);
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    QString helper;
+    if (stuckHelper) {
+      helper = h.path(QStringLiteral("stuck.sh"));
+      writeFile(helper, "#!/bin/sh\nexec sleep 60\n");
+      QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    viewer.pdfDisplay()->setOpenCheck(helper, 1500);
+    // A good letter first: what it showed must not stay.
+    writePdf(h.path(QStringLiteral("bon.pdf")), {{QStringLiteral("Bonjour")}});
+    h.setDocument(QStringLiteral("bon.pdf"));
+    if (!stuckHelper)
+      QVERIFY(viewer.showDocument(DisplayKind::Pdf).ok());
+    writeFile(h.path(QStringLiteral("piege.pdf")), pdf);
+    h.setDocument(QStringLiteral("piege.pdf"));
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(20);
+    QElapsedTimer timer;
+    timer.start();
+    const Result result = viewer.showDocument(DisplayKind::Pdf);
+    const qint64 took = timer.elapsed();
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains(QStringLiteral("piege.pdf")) &&
+                 result.error().contains(QStringLiteral("endommagé")),
+             qPrintable(result.error()));
+    QVERIFY2(took >= 1400 && took < 5000, qPrintable(QString::number(took)));
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks))); // the window kept going
+    QCOMPARE(viewer.pdfDisplay()->document()->pageCount(), 0);
+    // A resize does not try the refused file again.
+    timer.restart();
+    viewer.resize(viewer.width() + 20, viewer.height());
+    QTest::qWait(50);
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(h.prompter.errors, QStringList());
+  }
+
+  // The helper's verdict holds for the file it opened: a reload of the same
+  // file is not checked again, a changed file is.
+  void pdfCheckedOncePerFile() {
+    ViewerHarness h;
+    ViewerWindow& viewer = h.make();
+    const QString counter = h.path(QStringLiteral("runs"));
+    const QString helper = h.path(QStringLiteral("counting.sh"));
+    writeFile(helper, "#!/bin/sh\necho run >> '" + counter.toUtf8() + "'\nexec '" +
+                          qgetenv("QUORVANE_PDF_READER") + "' \"$@\"\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+    viewer.pdfDisplay()->setOpenCheck(helper, 10000);
+    writePdf(h.path(QStringLiteral("a.pdf")), {{QStringLiteral("Un")}});
+    h.setDocument(QStringLiteral("a.pdf"));
+    QVERIFY(viewer.showDocument(DisplayKind::Pdf).ok());
+    QVERIFY(viewer.pdfDisplay()->reload(h.path(QStringLiteral("a.pdf"))).ok());
+    QCOMPARE(ReadFileLines(counter), 1);
+    writePdf(h.path(QStringLiteral("a.pdf")), {{QStringLiteral("Un")}, {QStringLiteral("Deux")}});
+    QVERIFY(viewer.pdfDisplay()->reload(h.path(QStringLiteral("a.pdf"))).ok());
+    QCOMPARE(ReadFileLines(counter), 2);
+    QCOMPARE(viewer.pdfDisplay()->document()->pageCount(), 2);
   }
 
   void textShowsCharactersAsTheyAre() {
@@ -473,6 +578,70 @@ private slots:
                    QTextCursor(b).charFormat().fontWeight() < QFont::Bold,
                qPrintable(b.text()));
     QVERIFY(viewer.richEdit()->currentCharFormat().fontWeight() < QFont::Bold);
+  }
+
+  // A letter's metafile logo: the letter shows at once with a box, the
+  // picture replaces the box when the renderer answers, and an answer coming
+  // after the secretary moved on touches nothing.
+  void metafileLogosArriveLater_data() {
+    QTest::addColumn<bool>("movedOn");
+    QTest::newRow("still on the letter") << false;
+    QTest::newRow("another document shown meanwhile") << true;
+  }
+  void metafileLogosArriveLater() {
+    QFETCH(bool, movedOn);
+    // Answers only when told to, as LibreOffice answers later.
+    struct DeferredRenderer final : MetafileRenderer {
+      QList<QByteArray> asked;
+      QList<std::function<void(const QImage&)>> answers;
+      void render(const QByteArray& metafile, std::function<void(const QImage&)> done) override {
+        asked << metafile;
+        answers << std::move(done);
+      }
+    } renderer;
+    ViewerHarness h;
+    h.platform.metafiles = &renderer;
+    ViewerWindow& viewer = h.make();
+    const QByteArray wmf = QByteArray::fromHex("010009000003") + QByteArray(12, '\0');
+    writeFile(h.path(QStringLiteral("logo.rtf")),
+              "{\\rtf1 En-t\\'eate {\\pict\\wmetafile8\\picwgoal1440\\pichgoal720 " + wmf.toHex() +
+                  "} Madame DUPONT\\par}");
+    h.setDocument(QStringLiteral("logo.rtf"));
+    QVERIFY(viewer.showDocument(DisplayKind::RichText).ok());
+    QVERIFY(viewer.richEdit()->toPlainText().contains(QStringLiteral("Madame DUPONT")));
+    QCOMPARE(renderer.asked.size(), 1);
+    QVERIFY(renderer.asked[0].endsWith(wmf));
+    QPointer<QTextDocument> letter(viewer.richEdit()->document());
+    QString logo;
+    for (QTextBlock b = letter->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+          logo = it.fragment().charFormat().toImageFormat().name();
+    QVERIFY(!logo.isEmpty());
+    const QImage box = letter->resource(QTextDocument::ImageResource, QUrl(logo)).value<QImage>();
+
+    if (movedOn) {
+      makeFixture(h, QStringLiteral("note.txt"));
+      h.setDocument(QStringLiteral("note.txt"));
+      QVERIFY(viewer.showDocument(DisplayKind::PlainText).ok());
+    }
+    QImage drawn(96, 48, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    renderer.answers[0](drawn);
+    if (movedOn) {
+      QVERIFY(viewer.richEdit()->toPlainText().startsWith(QStringLiteral("Compte rendu")));
+      QVERIFY(viewer.richEdit()
+                  ->document()
+                  ->resource(QTextDocument::ImageResource, QUrl(logo))
+                  .value<QImage>()
+                  .isNull());
+    } else {
+      QCOMPARE(viewer.richEdit()->document(), letter.data());
+      const QImage shown =
+          letter->resource(QTextDocument::ImageResource, QUrl(logo)).value<QImage>();
+      QVERIFY(shown != box);
+      QCOMPARE(shown, drawn);
+    }
   }
 
   // The forwarded lab result can be opened, saved and filed on its own.

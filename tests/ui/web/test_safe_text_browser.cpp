@@ -5,6 +5,7 @@
 
 #include "test_main.h"
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,32 @@
 #include <QTextBlock>
 
 #include <sys/stat.h>
+
+namespace {
+// A mail whose HTML body shows two camera photos of the given size, and a
+// small logo.
+QByteArray mailWithPhotos(QSize photo) {
+  QImage picture(photo, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "JPEG", 80);
+  QByteArray png;
+  QBuffer small(&png);
+  small.open(QIODevice::WriteOnly);
+  QImage(40, 20, QImage::Format_RGB32).save(&small, "PNG");
+  QByteArray mail = "Content-Type: multipart/related; boundary=\"R\"\r\n\r\n--R\r\n"
+                    "Content-Type: text/html\r\n\r\n<p>Photos du bilan</p>"
+                    "<img src=\"cid:un\"><img src=\"cid:deux\"><img src=\"cid:logo\">\r\n";
+  const std::pair<const char*, QByteArray> parts[] = {{"un", jpeg}, {"deux", jpeg}, {"logo", png}};
+  for (const auto& [id, bytes] : parts)
+    mail += QByteArray("--R\r\nContent-Type: image/") + (bytes == png ? "png" : "jpeg") +
+            "\r\nContent-ID: <" + id + ">\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+            bytes.toBase64() + "\r\n";
+  return mail + "--R--\r\n";
+}
+} // namespace
 
 // Records any attempt to hand an address to the desktop's browser.
 class UrlCatcher : public QObject {
@@ -46,6 +73,7 @@ private slots:
   void nextPageDoesNotReuseOldPictures();
   void missingFileIsReported();
   void pageCharsetIsHonoured();
+  void largePicturesFollowThePage();
 
 private:
   QString site() const { return m_dir.filePath("site"); }
@@ -324,6 +352,49 @@ void TestSafeTextBrowser::pageCharsetIsHonoured() {
   QCOMPARE(DecodeHtmlBytes("<meta charset=\"iso-8859-15\"><p>\xA4</p>"),
            QString::fromUtf8("<meta charset=\"iso-8859-15\"><p>€</p>"));
   QCOMPARE(DecodeHtmlBytes("<p>caf\xE9</p>"), QString::fromUtf8("<p>café</p>"));
+}
+
+// Photos too large to decode at once are decoded off the window's thread:
+// the page is there at once, with pale boxes of the photos' proportions, and
+// the photos take their place when ready. A page replaced meanwhile never
+// receives the old page's pictures.
+void TestSafeTextBrowser::largePicturesFollowThePage() {
+  const QString first = m_dir.filePath("photos.eml");
+  const QString second = m_dir.filePath("suivant.eml");
+  QFile out(first);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(mailWithPhotos(QSize(1600, 1200)));
+  out.close();
+  QFile next(second);
+  QVERIFY(next.open(QIODevice::WriteOnly));
+  next.write(mailWithPhotos(QSize(900, 600)));
+  next.close();
+
+  SafeTextBrowser browser;
+  QVERIFY(browser.loadPage(first).ok());
+  QVERIFY(browser.toPlainText().contains("Photos du bilan"));
+  auto picture = [&browser](const char* id) {
+    return browser.document()
+        ->resource(QTextDocument::ImageResource, QUrl(QString("cid:") + id))
+        .value<QImage>();
+  };
+  // The logo is small: decoded at once. The photos wait in boxes.
+  QCOMPARE(picture("logo").size(), QSize(40, 20));
+  QCOMPARE(browser.picturesPending(), 2);
+  QCOMPARE(picture("un").size(), QSize(320, 240));
+
+  // Replaced before its photos arrive: the new page gets only its own.
+  QVERIFY(browser.loadPage(second).ok());
+  QCOMPARE(browser.picturesPending(), 2);
+  QSignalSpy ready(&browser, &SafeTextBrowser::picturesReady);
+  QVERIFY(ready.wait(10000));
+  QCOMPARE(browser.picturesPending(), 0);
+  QCOMPARE(picture("un").size(), QSize(900, 600));
+  QCOMPARE(picture("deux").size(), QSize(900, 600));
+  QCOMPARE(picture("un").pixelColor(450, 300).green() > 80, true);
+  QTest::qWait(100);
+  QCOMPARE(ready.size(), 1); // nothing came late from the first page
+  QCOMPARE(picture("un").size(), QSize(900, 600));
 }
 
 QUORVANE_TEST_MAIN(TestSafeTextBrowser)
