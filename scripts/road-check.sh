@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The road a user walks, on a real X server:
-#   road-check.sh QUORVANE_BINARY DOCUMENT.pdf
+#   road-check.sh QUORVANE_BINARY DOCUMENT.pdf [UNNAMED.pdf]
 # Starts the program with a temporary home (so a temporary root folder),
 # hands it the PDF as a file to file, types an identity into the viewer with
 # xdotool, presses Ctrl+Enter, accepts the prefix dialog and the confirmation
@@ -11,12 +11,16 @@
 #   - a third document handed over while an identity is typed for the second:
 #     it comes with empty fields, Ctrl+Enter files nothing under the typed
 #     patient, and the identity typed for it afterwards is where it goes.
+#     UNNAMED.pdf (default: DOCUMENT.pdf) is that third document: one that
+#     names no patient, so that the fields stay empty (a letter naming its
+#     patient has the fields filled with that patient, proposed).
 # Needs $DISPLAY (a private Xvfb under the test runner) and xdotool; starts
 # openbox for window focus when it is installed.
 set -u
 . "$(dirname "$0")/lib/x-session.sh"
 bin=$1
 pdf=$2
+unnamed=${3:-$2}
 say() { echo "road-check: $*"; }
 fail() {
   say "FAILED: $*"
@@ -135,7 +139,7 @@ xdotool type --delay 40 'martin'
 xdotool key Tab
 xdotool type --delay 40 'paul'
 xdotool key Tab
-cp "$pdf" "$work/inbox/Lettre_0003.pdf"
+cp "$unnamed" "$work/inbox/Lettre_0003.pdf"
 "$bin" "$work/inbox/Lettre_0003.pdf" >>"$work/quorvane.log" 2>&1
 sleep 1.5
 viewer=$(wait_window '^PDF$') || fail "the viewer did not show the third document"

@@ -2,10 +2,12 @@
 
 #include "platform/autostart/autostart.h"
 #include "platform/desktop/desktop_windows.h"
+#include "platform/reading/proposal_reader.h"
 #include "platform/shell/shell_services.h"
 #include "platform/word/metafile_renderer.h"
 #include "platform/word/word_converter.h"
 
+#include <functional>
 #include <memory>
 
 // The desktop services the windows use, each behind its interface so that
@@ -17,6 +19,9 @@ struct PlatformServices {
   std::unique_ptr<WordConverter> word;
   // Renders the Windows metafile pictures of letters; none where nothing can.
   MetafileRenderer* metafiles = nullptr;
+  // Makes the reader that proposes each shown document's patient; empty
+  // where documents are not read (the viewer then proposes nothing).
+  std::function<std::unique_ptr<ProposalReader>()> makeProposalReader;
 };
 
 // The implementations for the desktop the program runs on.

@@ -25,10 +25,18 @@ private slots:
       QPainter painter(&writer);
       painter.drawText(QPointF(200, 400), "Madame DUPONT Marie, née le 01/02/1985");
     }
+    // The third document names nobody: its fields stay empty, as the route
+    // about the identity typed for another document needs.
+    const QString unnamed = dir.filePath("courrier.pdf");
+    {
+      QPdfWriter writer(unnamed);
+      QPainter painter(&writer);
+      painter.drawText(QPointF(200, 400), "Compte rendu de réunion de service");
+    }
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
     check.start("bash", {QUORVANE_SOURCE_DIR "/scripts/road-check.sh",
-                         QUORVANE_BINARY_DIR "/quorvane", pdf});
+                         QUORVANE_BINARY_DIR "/quorvane", pdf, unnamed});
     QVERIFY(check.waitForFinished(200000));
     const QByteArray output = check.readAll();
     QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,

@@ -1,5 +1,6 @@
 #include "platform/reading/document_reader.h"
 
+#include "core/patients/folder_snapshot.h"
 #include "formats/text/document_text.h"
 #include "platform/ocr/ocr_engine.h"
 #include "platform/word/word_converter.h"
@@ -11,14 +12,17 @@
 struct DocumentReader::Job {
   quint64 id = 0;
   QString path;
+  QString text; // read from no file when `givenText` is set
+  bool givenText = false;
   std::shared_ptr<const PatientDirectory> directory;
+  std::shared_ptr<const FolderSnapshot> folders; // when set, takes the directory's place
   QString pdfReader;
   QDate today;
   std::atomic<bool> cancelled{false};
 };
 
 DocumentReader::DocumentReader(std::unique_ptr<OcrEngine> ocr, WordConverter* word, QObject* parent)
-    : QObject(parent), m_ocr(std::move(ocr)), m_word(word),
+    : ProposalReader(parent), m_ocr(std::move(ocr)), m_word(word),
       m_directory(std::make_shared<PatientDirectory>()) {
   qRegisterMetaType<DocumentReading>();
   m_thread.setObjectName(QStringLiteral("document reading"));
@@ -36,14 +40,44 @@ DocumentReader::~DocumentReader() {
 
 void DocumentReader::setDirectory(std::shared_ptr<const PatientDirectory> directory) {
   m_directory = directory ? std::move(directory) : std::make_shared<PatientDirectory>();
+  m_folders.reset();
+}
+
+void DocumentReader::setFolders(std::shared_ptr<const FolderSnapshot> folders) {
+  m_folders = std::move(folders);
 }
 
 quint64 DocumentReader::start(const QString& path) {
-  cancel();
   auto job = std::make_shared<Job>();
-  job->id = ++m_lastId;
   job->path = path;
+  return startJob(job);
+}
+
+quint64 DocumentReader::startText(const QString& text) {
+  auto job = std::make_shared<Job>();
+  job->text = text;
+  job->givenText = true;
+  return startJob(job);
+}
+
+std::shared_ptr<const PatientDirectory> DocumentReader::directoryOf(const Job& job) {
+  if (!job.folders)
+    return job.directory;
+  // Thousands of names are prepared here, off the window's thread, and only
+  // again when the folder index has a newer snapshot.
+  if (m_directoryFrom != job.folders) {
+    m_directoryOfFolders =
+        std::make_shared<PatientDirectory>(job.folders->match(QStringLiteral("*")).names());
+    m_directoryFrom = job.folders;
+  }
+  return m_directoryOfFolders;
+}
+
+quint64 DocumentReader::startJob(const std::shared_ptr<Job>& job) {
+  cancel();
+  job->id = ++m_lastId;
   job->directory = m_directory;
+  job->folders = m_folders;
   job->pdfReader = m_pdfReader;
   job->today = m_today.isValid() ? m_today : QDate::currentDate();
   m_current = job;
@@ -100,16 +134,21 @@ void DocumentReader::run(const std::shared_ptr<Job>& job) {
   DocumentReading reading;
   reading.id = job->id;
   reading.path = job->path;
-  const DocumentText text = ReadDocumentText(job->path, options);
-  reading.status = text.status;
-  reading.text = text.text;
-  reading.ocrPages = text.ocrPages;
-  if (text.status && !job->cancelled) {
+  if (job->givenText) {
+    reading.text = job->text;
+  } else {
+    const DocumentText text = ReadDocumentText(job->path, options);
+    reading.status = text.status;
+    reading.text = text.text;
+    reading.ocrPages = text.ocrPages;
+  }
+  if (reading.status && !job->cancelled) {
+    const std::shared_ptr<const PatientDirectory> directory = directoryOf(*job);
     ReadingOptions readingOptions;
     readingOptions.today = job->today;
-    readingOptions.firstNameKeys = job->directory->firstNameKeys();
-    reading.identities = ExtractIdentities(text.text, readingOptions);
-    reading.proposals = ProposePatientFolders(reading.identities, *job->directory);
+    readingOptions.firstNameKeys = directory->firstNameKeys();
+    reading.identities = ExtractIdentities(reading.text, readingOptions);
+    reading.proposals = ProposePatientFolders(reading.identities, *directory);
   }
   if (job->cancelled)
     return;

@@ -12,6 +12,7 @@ class QTextEdit;
 // "not there".
 struct ViewerHooks {
   std::function<QTextEdit*()> richEdit;                   // RichEdit1
+  std::function<QString()> selectedText;                  // the selection of the display in front
   std::function<bool()> pdfViewVisible;                   // AcroPDF1 shown
   std::function<bool()> textViewVisible;                  // the rich text shown
   std::function<bool()> viewerActive;                     // the viewer is the active window

@@ -14,6 +14,7 @@
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/viewer/displays/pdf_display.h"
 #include "ui/viewer/displays/rich_displays.h"
+#include "ui/viewer/identity_proposal.h"
 #include "ui/viewer/viewer_window.h"
 
 #include <QAction>
@@ -32,10 +33,8 @@ namespace {
 // as the current prefix too, so that it is still there when the dialog is
 // next prepared for this document.
 void getPrefix(ViewerWindow& viewer, AppContext& context) {
-  QTextEdit* edit = viewer.richEdit();
-  const QString selected = edit ? TrimControls(edit->textCursor().selectedText().replace(
-                                      QChar::ParagraphSeparator, QLatin1Char(' ')))
-                                : QString();
+  const QString selected =
+      TrimControls(viewer.selectedDocumentText().replace(QLatin1Char('\r'), QLatin1Char(' ')));
   if (selected.isEmpty()) {
     context.prompter.message(
         QStringLiteral("Sélectionnez d'abord dans le Préfixe à ajouter au nom du fichier "));
@@ -57,6 +56,7 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   ViewerWindow* window = &viewer;
   ViewerHooks hooks;
   hooks.richEdit = [window] { return window->richEdit(); };
+  hooks.selectedText = [window] { return window->selectedDocumentText(); };
   hooks.pdfViewVisible = [window] {
     return window->pdfDisplay() && window->pdfDisplay()->widget()->isVisible();
   };
@@ -83,6 +83,9 @@ LeftColumn* InstallLeftColumn(ViewerWindow& viewer, AppContext& context) {
   viewer.leftColumnLayout()->insertWidget(0, column, 1);
   IdentityPanel* identity = column->identity();
   FilingController* filing = column->filing();
+  // The patient proposed from each document shown, where documents are read.
+  if (context.platform.makeProposalReader)
+    InstallIdentityProposal(viewer, *column, context, context.platform.makeProposalReader());
 
   // The first names read with the window's settings, written back at close.
   QObject::connect(identity, &IdentityPanel::firstNamesChanged, window,

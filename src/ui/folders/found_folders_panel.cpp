@@ -26,6 +26,10 @@ namespace {
 constexpr qsizetype kFirstEntries = 200;
 constexpr qsizetype kMoreEntries = 1000;
 
+// Marks the entries proposed from the document.
+constexpr int kProposedRole = Qt::UserRole + 1;
+const QColor kProposedTint(0xdc, 0xec, 0xff);
+
 } // namespace
 
 FoundFoldersList::FoundFoldersList(QWidget* parent) : QListWidget(parent) {
@@ -79,6 +83,18 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
   m_list->setEnabled(false);
   layout->addWidget(m_list, 1);
 
+  m_newFolder = new QPushButton(this);
+  m_newFolder->setObjectName(QStringLiteral("NouveauDossierPropose"));
+  m_newFolder->setToolTip(QStringLiteral(
+      "Aucun dossier existant ne correspond au document : ce dossier sera créé, après "
+      "confirmation, si vous le choisissez"));
+  m_newFolder->setFocusPolicy(Qt::TabFocus);
+  m_newFolder->setStyleSheet(QStringLiteral(
+      "QPushButton { background:#e4f6e0; border:1px dashed #4a8a3c; font-style:italic; "
+      "text-align:left; padding:2px; }"));
+  m_newFolder->hide();
+  layout->addWidget(m_newFolder);
+
   m_fileButton = new QPushButton(QStringLiteral("Ranger le Document dans le fichier pointé"), this);
   m_fileButton->setObjectName(QStringLiteral("btn_ranger"));
   m_fileButton->setDefault(true);
@@ -104,6 +120,7 @@ FoundFoldersPanel::FoundFoldersPanel(AppContext& context, ViewerHooks& hooks, QW
       showMore(kMoreEntries);
   });
   connect(m_fileButton, &QPushButton::clicked, this, [this] { emit fileIntoPointed(); });
+  connect(m_newFolder, &QPushButton::clicked, this, [this] { emit proposedNewFolderChosen(); });
 }
 
 FoundFoldersPanel::~FoundFoldersPanel() {
@@ -134,8 +151,34 @@ void FoundFoldersPanel::startNewDocument() {
   m_list->clear();
   m_list->setEnabled(false);
   m_history->setEditText(QString());
+  m_newFolder->hide();
   m_filling = false;
   point(QString());
+}
+
+void FoundFoldersPanel::showProposedFolders(const QStringList& existingFolders,
+                                            const QString& newFolderName) {
+  m_filling = true;
+  m_pointed.clear();
+  m_found = FolderMatches();
+  m_list->clear();
+  for (const QString& name : existingFolders) {
+    auto* item = new QListWidgetItem(name, m_list);
+    item->setData(kProposedRole, true);
+    item->setBackground(kProposedTint);
+    item->setToolTip(QStringLiteral("Dossier proposé d'après le texte du document"));
+  }
+  m_list->setEnabled(m_list->count() > 0);
+  if (m_list->count() > 0)
+    m_list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+  m_newFolder->setText(QStringLiteral("Nouveau dossier : ") + newFolderName);
+  m_newFolder->setVisible(!newFolderName.isEmpty());
+  m_filling = false;
+  updateFileButton();
+}
+
+bool FoundFoldersPanel::isProposedEntry(const QListWidgetItem* item) {
+  return item && item->data(kProposedRole).toBool();
 }
 
 void FoundFoldersPanel::fill(const QString& pattern, bool setEnabled) {
@@ -144,6 +187,7 @@ void FoundFoldersPanel::fill(const QString& pattern, bool setEnabled) {
   m_filling = true;
   m_pointed.clear();
   m_list->clear();
+  m_newFolder->hide();
   m_found = m_context.patientFolders().search(m_context.state.folders.data, pattern);
   showMore(kFirstEntries);
   if (setEnabled)

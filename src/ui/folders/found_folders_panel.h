@@ -64,11 +64,21 @@ public:
   void pointCurrent();
   // A new document: no search, nothing pointed, the list empty.
   void startNewDocument();
+  // The folders proposed from the document's own text head the list, best
+  // first, marked as proposed; nothing is pointed at. A new folder proposed
+  // is never a list entry (every entry is a folder that exists): it shows
+  // apart, as "Nouveau dossier : …", and choosing it asks for its creation.
+  // The next search replaces both.
+  void showProposedFolders(const QStringList& existingFolders, const QString& newFolderName);
+  QPushButton* proposedNewFolderButton() const { return m_newFolder; }
+  // Whether the entry is a folder proposed from the document.
+  static bool isProposedEntry(const QListWidgetItem* item);
   // Adds a folder filed into to the history (balloon when new).
   void addToHistory(const QString& folderName);
 
 signals:
   void fileIntoPointed(); // fileIntoPointedFolder
+  void proposedNewFolderChosen();
 
 private:
   void fill(const QString& pattern, bool setEnabled);
@@ -82,6 +92,7 @@ private:
   QComboBox* m_history = nullptr;
   FoundFoldersList* m_list = nullptr;
   QPushButton* m_fileButton = nullptr;
+  QPushButton* m_newFolder = nullptr;
   bool m_filling = false;
   QString m_pointed;
   FolderMatches m_found;

@@ -159,6 +159,10 @@ void IdentityPanel::deleteFirstName() {
 // --- capture from the document ---------------------------------------------
 
 QString IdentityPanel::selectedText() const {
+  // Whatever display is in front (PDF, page, mail, text, picture) says what
+  // is selected in it.
+  if (m_hooks.selectedText)
+    return m_hooks.selectedText();
   QTextEdit* edit = m_hooks.richEdit ? m_hooks.richEdit() : nullptr;
   if (!edit)
     return QString();
@@ -168,13 +172,16 @@ QString IdentityPanel::selectedText() const {
 
 void IdentityPanel::captureSurname() {
   const AppState& state = m_context.state;
-  QString source;
-  if (state.document.extension == QLatin1String(".PDF") &&
-      state.document.source == DocumentSource::DroppedFile) {
+  const bool droppedPdf = state.document.extension == QLatin1String(".PDF") &&
+                          state.document.source == DocumentSource::DroppedFile;
+  // The PDF's own selection when the window can tell it; the text view's
+  // selection says nothing about a PDF.
+  QString source = !droppedPdf || m_hooks.selectedText ? selectedText() : QString();
+  // In a PDF the name may also have been copied (Ctrl+C) rather than left
+  // selected: the clipboard is read then, as it always was.
+  if (source.isEmpty() && droppedPdf) {
     if (Result r = m_clipboard.readText(source); !r)
       source.clear();
-  } else {
-    source = selectedText();
   }
   if (source.isEmpty()) {
     m_context.prompter.message(

@@ -332,6 +332,15 @@ bool ViewerWindow::mayDropPastedNote(bool closing) {
   return true;
 }
 
+QString ViewerWindow::selectedDocumentText() const {
+  // The display whose widget is in front, whether or not a document was
+  // shown through it yet (the text view is there from the start).
+  for (const auto& [kind, page] : m_pages)
+    if (page.display->widget() == m_displays->currentWidget())
+      return page.display->selectedText();
+  return QString();
+}
+
 Result ViewerWindow::showDocument(DisplayKind kind) {
   const AppState& state = m_context.state;
   const auto page = m_pages.find(kind);
@@ -347,9 +356,13 @@ Result ViewerWindow::showDocument(DisplayKind kind) {
   if (kind == DisplayKind::RichText && state.document.source == DocumentSource::PastedText) {
     // The pasted text is already in RichEdit1 and is what gets filed.
     m_richPanel->richEdit()->setPlainTextMode(false);
+    emit documentShown(kind);
     return Result::success();
   }
-  return shown.display->load(state.document.path);
+  Result loaded = shown.display->load(state.document.path);
+  if (loaded)
+    emit documentShown(kind);
+  return loaded;
 }
 
 Result ViewerWindow::printable() const {

@@ -72,6 +72,9 @@ public:
   bool mayDropPastedNote(bool closing);
   // The kind of document shown, Unknown before the first.
   DisplayKind shownKind() const { return m_shownKind; }
+  // What the user has selected in the display in front (text, page, mail,
+  // the text read from a picture): the identity capture's source.
+  QString selectedDocumentText() const;
 
   // What the caption panel and the status bar show.
   QString documentCaption() const;
@@ -141,6 +144,9 @@ signals:
   void shown();
   // A new document is coming in: its identity, folders and prefix start empty.
   void documentArriving();
+  // The document is on screen in the display for `kind` (showDocument
+  // succeeded): its reading may begin.
+  void documentShown(DisplayKind kind);
   // The window closed (a filing, a copy sent to the trash, Annuler): the
   // document on screen is done with.
   void closed();

@@ -15,4 +15,8 @@ public:
   virtual QWidget* widget() const = 0;
   // Loads the file; a failure carries the text for the error box.
   virtual Result load(const QString& path) = 0;
+  // The text the user has selected in it, for the identity capture (F1 to
+  // F3): line ends as "\r", empty when nothing is selected or the display
+  // shows no text.
+  virtual QString selectedText() const { return QString(); }
 };

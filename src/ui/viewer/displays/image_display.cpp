@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,6 +106,17 @@ ImageDisplay::ImageDisplay(ShellServices* shell, QWidget* parent) : m_shell(shel
   pages->addStretch(1);
   layout->addWidget(m_pageBar);
   m_pageBar->hide();
+
+  m_recognised = new QPlainTextEdit(m_panel);
+  m_recognised->setObjectName(QStringLiteral("TexteReconnu"));
+  m_recognised->setReadOnly(true);
+  m_recognised->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  m_recognised->setPlaceholderText(QStringLiteral("Texte lu dans l'image"));
+  m_recognised->setToolTip(QStringLiteral(
+      "Texte lu dans l'image : sélectionnez-y le nom, le prénom ou la date, puis F1, F2 ou F3"));
+  m_recognised->setMaximumHeight(140);
+  layout->addWidget(m_recognised);
+  m_recognised->hide();
   connect(m_previous, &QToolButton::clicked, this, [this] { (void)showPage(m_page - 1); });
   connect(m_next, &QToolButton::clicked, this, [this] { (void)showPage(m_page + 1); });
 
@@ -145,7 +157,20 @@ void ImageDisplay::applyMode() {
     m_image->resize(m_image->image().size());
 }
 
+QString ImageDisplay::selectedText() const {
+  if (m_recognised->isHidden())
+    return QString();
+  return m_recognised->textCursor().selectedText().replace(QChar::ParagraphSeparator,
+                                                           QLatin1Char('\r'));
+}
+
+void ImageDisplay::setRecognisedText(const QString& text) {
+  m_recognised->setPlainText(text.trimmed());
+  m_recognised->setVisible(!m_recognised->document()->isEmpty());
+}
+
 Result ImageDisplay::load(const QString& path) {
+  setRecognisedText(QString());
   m_image->setImage(QImage());
   m_pageBar->hide();
   m_pageCount = 0;

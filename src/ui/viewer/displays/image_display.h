@@ -9,6 +9,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
 class ShellServices;
@@ -51,6 +52,14 @@ public:
   ImageDisplay(ShellServices* shell, QWidget* parent);
   QWidget* widget() const override { return m_panel; }
   Result load(const QString& path) override;
+  // The selection in the text read from the picture, when it has been read.
+  QString selectedText() const override;
+
+  // The text read from the picture (OCR), shown under it so that a name can
+  // be selected and taken with F1 to F3; empty hides it. A new picture
+  // empties it.
+  void setRecognisedText(const QString& text);
+  QPlainTextEdit* recognisedText() const { return m_recognised; }
 
   ImageView* imageView() const { return m_image; }
   QScrollArea* scrollArea() const { return m_scroll; }
@@ -76,6 +85,7 @@ private:
   QToolButton* m_previous = nullptr;
   QToolButton* m_next = nullptr;
   QLabel* m_pageLabel = nullptr;
+  QPlainTextEdit* m_recognised = nullptr;
   QMenu* m_popup = nullptr;
   QAction* m_stretchItem = nullptr;
   QAction* m_realSizeItem = nullptr;

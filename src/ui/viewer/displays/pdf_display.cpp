@@ -20,6 +20,10 @@ PdfDisplay::PdfDisplay(QWidget* parent) {
   m_view->setDocument(m_document);
 }
 
+QString PdfDisplay::selectedText() const {
+  return m_view->selectedText();
+}
+
 QWidget* PdfDisplay::widget() const {
   return m_view;
 }

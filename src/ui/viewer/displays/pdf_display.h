@@ -20,6 +20,7 @@ public:
   explicit PdfDisplay(QWidget* parent);
   QWidget* widget() const override;
   Result load(const QString& path) override;
+  QString selectedText() const override;
   // Opens the document again (it may have changed on disk) and comes back to
   // the same place in the same page. A PDF that could not be shown is not
   // tried again (a refused one would otherwise be refused at every resize).

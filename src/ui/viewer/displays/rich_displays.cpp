@@ -49,6 +49,14 @@ void AppendDisplayNote(QTextDocument* document, const QString& note) {
   cursor.insertText(note, format);
 }
 
+QString SelectedTextOf(const QTextEdit& edit) {
+  return edit.textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
+}
+
+QString RtfDisplay::selectedText() const {
+  return SelectedTextOf(*m_panel.richEdit());
+}
+
 QWidget* RtfDisplay::widget() const {
   return &m_panel;
 }
@@ -92,6 +100,10 @@ HtmlDisplay::HtmlDisplay(QWidget* parent, Prompter& prompter, ShellServices* she
 }
 
 HtmlDisplay::~HtmlDisplay() = default;
+
+QString HtmlDisplay::selectedText() const {
+  return SelectedTextOf(*m_browser);
+}
 
 QWidget* HtmlDisplay::widget() const {
   return m_browser;

@@ -15,6 +15,7 @@ class QTemporaryDir;
 class ShellServices;
 struct MailAttachment;
 class QTextDocument;
+class QTextEdit;
 class RichEdit;
 class RichTextPanel;
 class SafeTextBrowser;
@@ -26,6 +27,8 @@ QTextDocument* NewDisplayDocument(RichEdit* edit);
 void InstallDisplayDocument(RichEdit* edit, QTextDocument* document);
 // A line in the display's own voice after the document (what was left out).
 void AppendDisplayNote(QTextDocument* document, const QString& note);
+// The selection of a text control, its paragraph ends made "\r".
+QString SelectedTextOf(const QTextEdit& edit);
 
 // showRichText (and the load of showWordDocument): the rich edit in rich-text
 // mode; an RTF file is interpreted, any other file is shown as text. The
@@ -37,6 +40,7 @@ public:
   explicit RtfDisplay(RichTextPanel& panel) : m_panel(panel) {}
   QWidget* widget() const override;
   Result load(const QString& path) override;
+  QString selectedText() const override;
   void setMetafileRenderer(MetafileRenderer* renderer) { m_renderer = renderer; }
 
 private:
@@ -59,6 +63,7 @@ public:
   ~HtmlDisplay() override;
   QWidget* widget() const override;
   Result load(const QString& path) override;
+  QString selectedText() const override;
   SafeTextBrowser* browser() const { return m_browser; }
 
   void setAttachmentFiler(AttachmentFiler filer) { m_filer = std::move(filer); }

@@ -13,6 +13,10 @@ QWidget* TextDisplay::widget() const {
   return &m_panel;
 }
 
+QString TextDisplay::selectedText() const {
+  return SelectedTextOf(*m_panel.richEdit());
+}
+
 Result TextDisplay::load(const QString& path) {
   RichEdit* edit = m_panel.richEdit();
   edit->setPlainTextMode(true);

@@ -11,6 +11,7 @@ public:
   explicit TextDisplay(RichTextPanel& panel) : m_panel(panel) {}
   QWidget* widget() const override;
   Result load(const QString& path) override;
+  QString selectedText() const override;
 
 private:
   RichTextPanel& m_panel;
