@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -78,6 +79,7 @@ void BM_FileDocument_Journaled(benchmark::State& state) {
   request.way = FilingWay::IntoIdentityFolder;
   request.documentPath = p.document;
   request.patientFolder = p.folder;
+  request.dataFolder = QFileInfo(p.folder).absolutePath();
   request.fileName = "X.PDF";
   request.identity = {"DUPONT", "MARIE", "01/02/1985"};
   request.prefix = "ECHO";

@@ -9,6 +9,7 @@
 #include "platform/instance/single_instance.h"
 #include "ui/drop/document_intake.h"
 #include "ui/drop/drop_window.h"
+#include "ui/filing/pending_index_retry.h"
 #include "ui/filing/viewer_left_column.h"
 #include "ui/journal/filing_undo_commands.h"
 #include "ui/options/options_dialog.h"
@@ -26,6 +27,7 @@ StartSequence::StartSequence(Prompter& prompter, Clock& clock, PlatformServices&
 
 StartSequence::~StartSequence() {
   m_inbox.reset(); // its thread ends before the queue it feeds goes
+  m_pendingIndex.reset();
   // The windows go without their close handlers: quitting saves nothing.
   delete m_context.options;
   delete m_context.viewer;
@@ -77,8 +79,12 @@ void StartSequence::createOtherWindows() {
   // 5. A filing or an undo that a crash cut short is finished or rolled
   //    back before any new document comes in.
   m_context.dropWindow->undoCommands().recoverInterruptedFilings();
+  // 6. Index entries that an earlier filing had to keep are written now,
+  //    then on a timer.
+  m_pendingIndex = std::make_unique<PendingIndexRetry>(m_context);
+  m_pendingIndex->start();
 
-  // 6. The queue of documents: shown in the viewer, kept per desk beside the
+  // 7. The queue of documents: shown in the viewer, kept per desk beside the
   // settings, listed again from the former session; the watched inbox feeds
   // it.
   DocumentIntake& intake = m_context.dropWindow->intake();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class Clock;
+class PendingIndexRetry;
 class InboxWatcher;
 class Prompter;
 class SingleInstance;
@@ -47,5 +48,6 @@ private:
   AppState m_state;
   AppContext m_context;
   std::unique_ptr<TrayIcon> m_tray;
+  std::unique_ptr<PendingIndexRetry> m_pendingIndex;
   std::unique_ptr<InboxWatcher> m_inbox;
 };

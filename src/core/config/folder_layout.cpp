@@ -1,5 +1,7 @@
 #include "core/config/folder_layout.h"
 
+#include "core/filing/filing_target_checks.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,6 +24,7 @@ void ApplyRootFolders(AppState& state, const RootFolders& layout) {
   state.folders.data = layout.data;
   state.folders.conf = layout.conf;
   state.folders.help = layout.help;
+  RecordDataFolderIdentity(state.folders);
 }
 
 void CreateMissingFolders(const AppState& state) {

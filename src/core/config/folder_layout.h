@@ -24,7 +24,8 @@ RootFolders DefaultRootFolders(const QString& root);
 // doubled separator, which the file system accepts).
 RootFolders DeriveFoldersFromRoot(const QString& root);
 
-// Puts the four folders into the state's folder layout.
+// Puts the four folders into the state's folder layout; a new data folder
+// is identified as it stands (RecordDataFolderIdentity).
 void ApplyRootFolders(AppState& state, const RootFolders& folders);
 
 // Makes the data, list and help folders in force when they are missing, one

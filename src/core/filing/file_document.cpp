@@ -2,7 +2,9 @@
 
 #include "core/filing/file_naming.h"
 #include "core/filing/file_operations.h"
+#include "core/filing/filing_target_checks.h"
 #include "core/patients/patient_folder.h"
+#include "core/patients/pending_index_entries.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -53,6 +55,10 @@ FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock, Fil
   if (pasted && request.pastedRtf.isEmpty())
     return stop(out, FilingStatus::Refused,
                 kNotFiled + QStringLiteral("aucun texte à enregistrer."));
+  if (Result r = CheckFilingTarget(request.dataFolder, request.dataIdentity, request.patientFolder,
+                                   out.fileName);
+      !r)
+    return stop(out, FilingStatus::Refused, r.error());
 
   const QString target = TargetPath(request.patientFolder, out.fileName);
   const QFileInfo folderInfo(request.patientFolder);
@@ -141,13 +147,19 @@ FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock, Fil
   }
 
   IndexSaveBytes seen;
-  out.index =
-      WritePatientIndex(request.patientFolder,
-                        IndexEntry{request.identity, request.prefix, out.fileName}, now, &seen);
-  if (!out.index)
-    out.messages << out.index.error();
-  else
+  const IndexSaveOutcome index = WriteIndexEntry(
+      {request.patientFolder, IndexEntry{request.identity, request.prefix, out.fileName}, now},
+      IndexWriteMode::Now, -1, &seen);
+  out.index = index.status;
+  if (!out.index) {
+    // The document is in its folder: its entry must not be lost with the
+    // failed write. It is kept and written as soon as the index lets it.
+    const Result kept = PendingIndexEntries(request.settingsFile).add(index.entry);
+    out.indexEntryKept = kept.ok();
+    out.messages << PendingEntryMessage(index, kept);
+  } else {
     step(FilingStep::IndexWritten);
+  }
   // Last, so that writing the index does not move the folder's times on.
   SetFileTimes(request.patientFolder, now, now, now);
   step(FilingStep::TimesSet);

@@ -34,6 +34,13 @@ struct FilingRequest {
   // prefix; the document's name is the one it is filed under.
   IdentityFields identity;
   QString prefix;
+  // The data folder and what it was when first found: nothing is filed once
+  // it is gone or another, and never into a folder whose real path leaves it.
+  QString dataFolder;
+  DataFolderIdentity dataIdentity;
+  // The per-user settings file, beside which an index entry that cannot be
+  // written at once is kept (PendingIndexEntries).
+  QString settingsFile;
 };
 
 enum class FilingStatus {
@@ -54,7 +61,8 @@ struct FilingOutcome {
   QString fileName;  // the name after the way's cleaning
   QString filedPath; // where the document is now; empty when not filed
   Result index = Result::success();
-  QString journalId; // the filing's id in the journal; empty when nothing was journaled
+  bool indexEntryKept = false; // the index failed; its entry waits to be written
+  QString journalId;           // the filing's id in the journal; empty when nothing was journaled
 
   // The document is in the patient folder and recorded in its index (or the
   // index said why not): the viewer may close.
@@ -82,7 +90,12 @@ using FilingStepHook = std::function<void(FilingStep)>;
 // moved in, never replacing anything; then the file and folder times are set,
 // the index entry is written, and the journal records the filing complete,
 // with what an undo needs. A document that does not reach the folder is
-// never recorded in the index. Without a journal line nothing is filed.
+// never recorded in the index; one that does always gets its entry, written
+// now or kept to be written later. Without a journal line nothing is filed.
+// Nothing is filed when the data folder is gone or no longer the one first
+// found, into a folder whose real path lies outside it, or under a name too
+// long for the file system; the folder built from the identity is made one
+// level deep, never the data folder above it.
 // `hook` sees each step as it is passed (the crash tests stop there).
 FilingOutcome FileDocument(const FilingRequest& request, const Clock& clock, FilingJournal& journal,
                            const FilingStepHook& hook = {});

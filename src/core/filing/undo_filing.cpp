@@ -2,6 +2,7 @@
 
 #include "core/filing/file_document.h"
 #include "core/filing/file_operations.h"
+#include "core/patients/index_lock.h"
 #include "core/settings/ini_text.h"
 #include "core/settings/settings_file.h"
 #include "core/text/windows1252.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -19,7 +19,6 @@ namespace {
 
 // As long as a save of the index may take over a slow share; an undo waits
 // a moment at most before saying that another desk is writing.
-constexpr int kStaleLockMs = 30000;
 constexpr int kLockWaitMs = 2000;
 
 const QString kDocuments = QStringLiteral("DOCUMENTS");
@@ -109,21 +108,18 @@ void settleFolder(const JournalFiling& f, IndexPlan plan, QStringList* notes) {
 }
 
 // The folder's index lock, held across the document's move and the index's
-// change so that no other desk's save falls between them.
+// change so that no other desk's save falls between them. A leftover lock is
+// cleared as for a filing (IndexLock).
 class FolderLock {
 public:
-  explicit FolderLock(const QString& folder) : m_lock(PatientIndexLockPath(folder)) {
-    m_lock.setStaleLockTime(kStaleLockMs);
-  }
+  explicit FolderLock(const QString& folder) : m_lock(folder) {}
   // False only when another holder keeps it; a folder where no lock can be
   // made (read-only) lets the write itself say why.
-  bool acquire() {
-    return m_lock.tryLock(kLockWaitMs) || m_lock.error() != QLockFile::LockFailedError;
-  }
-  void release() { m_lock.unlock(); }
+  bool acquire() { return m_lock.acquire(kLockWaitMs); }
+  void release() { m_lock.release(); }
 
 private:
-  QLockFile m_lock;
+  IndexLock m_lock;
 };
 
 QString busyIndex(const QString& folder) {

@@ -1,10 +1,12 @@
 #include "core/lists/list_files.h"
 
+#include "core/files/leftovers.h"
+#include "core/files/safe_write.h"
 #include "core/text/windows1252.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 QString ResolveListFile(const QString& folder, const QString& fileName) {
   const QString exact = folder + QLatin1Char('/') + fileName;
@@ -20,6 +22,8 @@ QString ResolveListFile(const QString& folder, const QString& fileName) {
 
 ListFileRead ReadListFile(const QString& folder, const QString& fileName) {
   ListFileRead read;
+  if (folder.isEmpty())
+    return read;
   QFile file(ResolveListFile(folder, fileName));
   if (!file.exists())
     return read;
@@ -55,13 +59,21 @@ std::optional<QStringList> LoadListFile(const QString& folder, const QString& fi
 }
 
 Result SaveListFile(const QString& folder, const QString& fileName, const QStringList& lines) {
+  // No list folder known (the settings could not be read): never the root of
+  // the disk in its place.
+  if (folder.isEmpty())
+    return Result::failure(
+        QStringLiteral("Impossible d'écrire la liste « %1 » : aucun dossier de configuration "
+                       "n'est défini.")
+            .arg(fileName));
   const QString path = ResolveListFile(folder, fileName);
+  // What a crash in an earlier save of this list left beside it goes.
+  RemoveOwnLeftovers(folder, LeftoverCutoff(), {QFileInfo(path).fileName()});
   QString text;
   for (const QString& line : lines)
     text += line + QStringLiteral("\r\n");
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(EncodeTextFile(text)) < 0 || !file.commit())
+  if (Result written = WriteFileSafely(path, EncodeTextFile(text)); !written)
     return Result::failure(
-        QStringLiteral("Impossible d'écrire la liste « %1 » : %2").arg(path, file.errorString()));
+        QStringLiteral("Impossible d'écrire la liste « %1 » : %2").arg(path, written.error()));
   return Result::success();
 }

@@ -1,5 +1,7 @@
 #include "core/patients/merge_plan.h"
 
+#include "core/files/leftovers.h"
+#include "core/patients/index_lock.h"
 #include "core/text/text_rules.h"
 
 #include <QDir>
@@ -13,6 +15,13 @@ constexpr QChar kBreak = QChar(13);
 
 // How many differences the message lists before it only counts the rest.
 constexpr int kListedDifferences = 10;
+
+// What a merge leaves in the source: the folder's own index and what only
+// serves writing it (its lock, the program's own leftovers).
+bool IsLeftOutOfMerge(const QString& name) {
+  return name.compare(QStringLiteral("_INDEX.INI"), Qt::CaseInsensitive) == 0 ||
+         IndexLock::fileNames().contains(name) || IsOwnLeftover(name);
+}
 
 QString Canonical(const QString& path) {
   const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -95,6 +104,14 @@ Result CheckMergeFolders(const QString& sourcePath, const QString& targetPath) {
     return Result::failure(
         QStringLiteral("Fusion impossible : le dossier cible %1 n'existe pas.").arg(targetPath));
   }
+  for (const QFileInfo* folder : {&source, &target}) {
+    if (folder->isSymLink()) {
+      return Result::failure(
+          QStringLiteral("Fusion impossible : le dossier %1 est un lien symbolique vers %2. "
+                         "Rien n'a été modifié.")
+              .arg(folder->filePath(), folder->symLinkTarget()));
+    }
+  }
   if (Canonical(sourcePath) == Canonical(targetPath)) {
     return Result::failure(
         QStringLiteral("Fusion impossible : le dossier source et le dossier cible sont le même "
@@ -109,21 +126,39 @@ QString CopyProgram() {
   return QStringLiteral("cp");
 }
 
+QStringList MergeCopyItems(const QString& sourcePath) {
+  const QStringList names =
+      QDir(sourcePath)
+          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDir::Name);
+  QStringList items;
+  for (const QString& name : names) {
+    if (IsLeftOutOfMerge(name)) {
+      continue;
+    }
+    items << sourcePath + QLatin1Char('/') + name;
+  }
+  return items;
+}
+
 QStringList CopyArguments(const QString& sourcePath, const QString& targetPath) {
-  // --no-target-directory merges the source's content into the existing
-  // target instead of making a sub-folder of it there. A target document
-  // replaced by the source's of the same name is kept beside it as
-  // "name.~1~": two folders of one patient easily hold different documents
-  // under the same dated name, and neither may be lost.
-  return {QStringLiteral("--recursive"),
-          QStringLiteral("--verbose"),
-          QStringLiteral("--force"),
-          QStringLiteral("--backup=numbered"),
-          QStringLiteral("--preserve=timestamps"),
-          QStringLiteral("--no-target-directory"),
-          QStringLiteral("--"),
-          sourcePath,
-          targetPath};
+  const QStringList items = MergeCopyItems(sourcePath);
+  if (items.isEmpty()) {
+    return {};
+  }
+  // Each item goes into the existing target at its own name, sub-folders
+  // merging with the target's. A target document replaced by the source's of
+  // the same name is kept beside it as "name.~1~": two folders of one patient
+  // easily hold different documents under the same dated name, and neither
+  // may be lost.
+  return QStringList{QStringLiteral("--recursive"),
+                     QStringLiteral("--verbose"),
+                     QStringLiteral("--force"),
+                     QStringLiteral("--backup=numbered"),
+                     QStringLiteral("--preserve=timestamps"),
+                     QStringLiteral("--target-directory=") + targetPath,
+                     QStringLiteral("--")} +
+         items;
 }
 
 Result VerifyMergeCopy(const QString& sourcePath, const QString& targetPath) {
@@ -140,6 +175,9 @@ Result VerifyMergeCopy(const QString& sourcePath, const QString& targetPath) {
     it.next();
     const QFileInfo item = it.fileInfo();
     const QString relative = source.relativeFilePath(item.filePath());
+    if (!relative.contains(QLatin1Char('/')) && IsLeftOutOfMerge(relative)) {
+      continue;
+    }
     const QString difference =
         Difference(item, QFileInfo(targetPath + QLatin1Char('/') + relative), relative);
     if (!difference.isEmpty()) {

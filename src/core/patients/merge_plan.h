@@ -34,18 +34,27 @@ QString DeleteSourceQuestion(const QString& sourcePath);
 
 // Refuses, before anything is touched, a merge that cannot end well: a
 // folder merged into itself (also through a link), a source or target that is
-// no longer a folder.
+// no longer a folder, or one that is a symbolic link (its documents would be
+// copied from or to a place outside the data folder, and trashing the link
+// would not remove them).
 Result CheckMergeFolders(const QString& sourcePath, const QString& targetPath);
 
-// The copy program and its arguments: every file and sub-folder of the
-// source into the target at the same relative places, recursively, replacing
-// files of the same name without asking, keeping their times, one line per
-// item copied; a replaced file of the target is kept beside it under a
-// numbered backup name. Paths go as arguments, never through a shell.
+// The items of the source folder's top level that the copy takes: all but
+// the folder's own index (any case of _INDEX.INI, as a share from Windows
+// would match it), its index lock and the program's own leftovers. Full
+// paths, sorted.
+QStringList MergeCopyItems(const QString& sourcePath);
+
+// The copy program and its arguments: the items above into the target at
+// the same relative places, recursively, replacing files of the same name
+// without asking, keeping their times, one line per item copied; a replaced
+// file of the target is kept beside it under a numbered backup name. Paths
+// go as arguments, never through a shell. Empty when there is nothing to
+// copy.
 QString CopyProgram();
 QStringList CopyArguments(const QString& sourcePath, const QString& targetPath);
 
-// After the copy program has ended: every item of the source must be in the
+// After the copy program has ended: every item the copy took must be in the
 // target, each file with the same size. Otherwise the source must stay, and
 // the result names what is missing or differs.
 Result VerifyMergeCopy(const QString& sourcePath, const QString& targetPath);

@@ -1,10 +1,15 @@
 #include "core/patients/patient_folder.h"
 
+#include "core/files/safe_write.h"
 #include "core/text/text_rules.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,7 +101,15 @@ PatientFolderNaming BuildPatientFolder(const QString& surname, const QString& fi
 Result CreatePatientFolder(const QString& patientFolder) {
   if (QFileInfo(patientFolder).isDir())
     return Result::success();
-  if (patientFolder.isEmpty() || !QDir().mkpath(patientFolder) || !QFileInfo(patientFolder).isDir())
-    return Result::failure(QStringLiteral("Impossible de créer le répertoire"));
+  // One level only: the data folder above must be there already. Making it
+  // here would file onto the bare mount point of a share that dropped.
+  errno = 0;
+  if (patientFolder.isEmpty() || ::mkdir(QFile::encodeName(patientFolder).constData(), 0777) != 0) {
+    const int error = errno;
+    QString text = QStringLiteral("Impossible de créer le répertoire");
+    if (error != 0)
+      text += QStringLiteral(" ") + patientFolder + QStringLiteral(" : ") + FileErrorText(error);
+    return Result::failure(text);
+  }
   return Result::success();
 }

@@ -41,5 +41,7 @@ struct PatientFolderNaming {
 PatientFolderNaming BuildPatientFolder(const QString& surname, const QString& firstName,
                                        const QString& dateText, const QString& dataFolder);
 
-// Makes sure the patient folder exists, creating every missing folder above.
+// Makes sure the patient folder exists, creating it when missing, one level
+// only: a missing folder above it (the data folder) is an error, with the
+// reason, and nothing is made.
 Result CreatePatientFolder(const QString& patientFolder);

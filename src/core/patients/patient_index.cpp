@@ -1,62 +1,59 @@
 #include "core/patients/patient_index.h"
 
+#include "core/files/leftovers.h"
+#include "core/patients/index_lock.h"
 #include "core/patients/patient_folder.h"
 #include "core/patients/patient_identity.h"
-#include "core/settings/settings_file.h"
+#include "core/settings/ini_storage.h"
+#include "core/settings/ini_text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace {
-
-// Long enough for a save over a slow share, short enough that a workstation
-// that crashed while saving does not block the folder for long.
-constexpr int kStaleLockMs = 30000;
-constexpr int kLockWaitMs = 10000;
 
 const QString kIdentite = QStringLiteral("IDENTITE");
 const QString kFichier = QStringLiteral("FICHIER");
 const QString kDocuments = QStringLiteral("DOCUMENTS");
+const QString kStampFormat = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
 QString stamp(const QDateTime& at) {
-  return at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  return at.toString(kStampFormat);
 }
 
-Result writeKeys(const QString& folder, const QString& index, const IndexEntry& entry,
-                 const QDateTime& now) {
-  const IdentityFields& fields = entry.identity;
-  Result r = IniWriteString(kIdentite, QStringLiteral("NOM"), fields.surname, index);
-  if (!r)
-    return r;
-  r = IniWriteString(kIdentite, QStringLiteral("PRENOM"), fields.firstName, index);
-  if (!r)
-    return r;
-  const QDate born = ParseFieldDate(fields.dateText);
-  if (born.isValid() && born > QDate(1899, 12, 31)) {
-    r = IniWriteDate(kIdentite, QStringLiteral("DATE_NAISS"), born, index);
-    if (!r)
-      return r;
-  }
-  if (IniReadString(kFichier, QStringLiteral("DATE_CREATION"), QString(), index).isEmpty()) {
-    r = IniWriteString(kFichier, QStringLiteral("DATE_CREATION"), stamp(now), index);
-    if (!r)
-      return r;
-  }
-  r = IniWriteString(kFichier, QStringLiteral("DATE_MODIF"), stamp(now), index);
-  if (!r)
-    return r;
-  r = IniWriteString(kFichier, QStringLiteral("CHEMIN"), folder, index);
-  if (!r)
-    return r;
-  r = IniWriteString(kDocuments, QStringLiteral("TYPE_DERNIER"), entry.prefix, index);
-  if (!r)
-    return r;
-  r = IniWriteString(kDocuments, QStringLiteral("LISTE_PREFIXES"), QString(), index);
-  if (!r)
-    return r;
-  return IniWriteString(kDocuments, now.date().toString(QStringLiteral("dd/MM/yyyy")),
-                        entry.documentName, index);
+QString dayKey(const QDateTime& at) {
+  return at.date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void setAllKeys(IniText& ini, const DatedIndexEntry& dated) {
+  const IndexEntry& entry = dated.entry;
+  ini.setValue(kIdentite, QStringLiteral("NOM"), entry.identity.surname);
+  ini.setValue(kIdentite, QStringLiteral("PRENOM"), entry.identity.firstName);
+  const QDate born = ParseFieldDate(entry.identity.dateText);
+  if (born.isValid() && born > QDate(1899, 12, 31))
+    ini.setValue(kIdentite, QStringLiteral("DATE_NAISS"),
+                 born.toString(QStringLiteral("dd/MM/yyyy")));
+  if (ini.value(kFichier, QStringLiteral("DATE_CREATION")).isEmpty())
+    ini.setValue(kFichier, QStringLiteral("DATE_CREATION"), stamp(dated.at));
+  ini.setValue(kFichier, QStringLiteral("DATE_MODIF"), stamp(dated.at));
+  ini.setValue(kFichier, QStringLiteral("CHEMIN"), dated.folder);
+  ini.setValue(kDocuments, QStringLiteral("TYPE_DERNIER"), entry.prefix);
+  ini.setValue(kDocuments, QStringLiteral("LISTE_PREFIXES"), QString());
+  ini.setValue(kDocuments, dayKey(dated.at), entry.documentName);
+}
+
+// Whether the index was written after the entry's time.
+bool writtenSince(const IniText& ini, const QDateTime& at) {
+  const QDateTime modified =
+      QDateTime::fromString(ini.value(kFichier, QStringLiteral("DATE_MODIF")), kStampFormat);
+  return modified.isValid() && modified > at;
+}
+
+QString missingFolderText(const QString& folder) {
+  return QStringLiteral("CREATION DE L'INDEX IMPOSSIBLE\r\r"
+                        "Le dossier =>\"%1\" n'existe pas !!!\r\r"
+                        "Vérifiez le nom et le prénom")
+      .arg(folder);
 }
 
 } // namespace
@@ -66,7 +63,7 @@ QString PatientIndexPath(const QString& patientFolder) {
 }
 
 QString PatientIndexLockPath(const QString& patientFolder) {
-  return patientFolder + QStringLiteral("/.quorvane-index.lock");
+  return IndexLock::lockPath(patientFolder);
 }
 
 IndexSnapshot ReadIndexSnapshot(const QString& patientFolder) {
@@ -82,53 +79,77 @@ IndexSnapshot ReadIndexSnapshot(const QString& patientFolder) {
   return snapshot;
 }
 
+IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& dated, IndexWriteMode mode, int lockWaitMs,
+                                 IndexSaveBytes* seen) {
+  IndexSaveOutcome out;
+  out.entry = dated;
+  out.caption = dated.folder;
+  out.dateText = dated.entry.identity.dateText;
+  if (!QFileInfo(dated.folder).isDir()) {
+    out.folderMissing = true;
+    out.status = Result::failure(missingFolderText(dated.folder));
+    return out;
+  }
+
+  const QString index = PatientIndexPath(dated.folder);
+  IndexLock lock(dated.folder);
+  if (!lock.acquire(lockWaitMs < 0 ? IndexLock::DefaultWaitMs : lockWaitMs)) {
+    out.lockBusy = true;
+    out.status = Result::failure(
+        QStringLiteral("L'index « %1 » est en cours d'écriture sur un autre poste.").arg(index));
+    return out;
+  }
+  // The folder is ours for a moment: what a crash of a save left here goes.
+  RemoveOwnLeftovers(dated.folder, LeftoverCutoff());
+
+  if (seen)
+    seen->before = ReadIndexSnapshot(dated.folder);
+  const IniFileText read = IniReadFile(index);
+  if (read.state == IniFileText::State::Unreadable) {
+    out.status = Result::failure(IniUnreadableMessage(index, read.error));
+    return out;
+  }
+  IniText ini(read.text);
+  if (mode == IndexWriteMode::Late && writtenSince(ini, dated.at)) {
+    if (ini.contains(kDocuments, dayKey(dated.at)))
+      return out;
+    ini.setValue(kDocuments, dayKey(dated.at), dated.entry.documentName);
+  } else {
+    setAllKeys(ini, dated);
+  }
+  out.status = IniStoreText(index, ini.text(), LinkPolicy::Refuse);
+  if (seen)
+    seen->after = ReadIndexSnapshot(dated.folder);
+  return out;
+}
+
 Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
                          const QDateTime& now, IndexSaveBytes* seen) {
-  if (!QFileInfo(patientFolder).isDir())
-    return Result::failure(QStringLiteral("CREATION DE L'INDEX IMPOSSIBLE\r\r"
-                                          "Le dossier =>\"%1\" n'existe pas !!!\r\r"
-                                          "Vérifiez le nom et le prénom")
-                               .arg(patientFolder));
-
-  const QString index = PatientIndexPath(patientFolder);
-  QLockFile lock(PatientIndexLockPath(patientFolder));
-  lock.setStaleLockTime(kStaleLockMs);
-  if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError)
-    return Result::failure(
-        QStringLiteral("L'index « %1 » est en cours d'écriture sur un autre poste.\r"
-                       "Réessayez dans un instant.")
-            .arg(index));
-  // A lock that cannot even be created (a read-only folder) is no reason to
-  // give up: the first key write then reports what is wrong.
-  if (seen)
-    seen->before = ReadIndexSnapshot(patientFolder);
-  Result written = writeKeys(patientFolder, index, entry, now);
-  if (seen)
-    seen->after = ReadIndexSnapshot(patientFolder);
-  return written;
+  return WriteIndexEntry({patientFolder, entry, now}, IndexWriteMode::Now, -1, seen).status;
 }
 
 IndexSaveOutcome SavePatientIndex(AppState& state, const IdentityFields& fields,
                                   const Clock& clock) {
-  IndexSaveOutcome out;
-  out.dateText = fields.dateText;
+  QString dateText = fields.dateText;
   if (state.target.isEmpty()) {
     const PatientFolderNaming naming =
         BuildPatientFolder(fields.surname, fields.firstName, fields.dateText, state.folders.data);
-    out.dateText = naming.dateText;
+    dateText = naming.dateText;
     if (!naming.status) {
+      IndexSaveOutcome out;
+      out.dateText = dateText;
       out.status = naming.status;
       return out;
     }
     state.target.pointAt(state.folders.data, naming.folderName);
   }
-  const QString& folder = state.target.folder();
-  out.caption = folder;
-  out.folderMissing = !QFileInfo(folder).isDir();
   // The index describes the folder's patient: the identity is read from the
   // folder's name, whatever the fields hold.
   const IdentityFields identity = IndexIdentityOfFolder(state.target.folderName(), fields);
-  out.status = WritePatientIndex(
-      folder, IndexEntry{identity, state.document.prefix, state.document.newName}, clock.now());
+  IndexSaveOutcome out = WriteIndexEntry(
+      {state.target.folder(), IndexEntry{identity, state.document.prefix, state.document.newName},
+       clock.now()},
+      IndexWriteMode::Now);
+  out.dateText = dateText;
   return out;
 }

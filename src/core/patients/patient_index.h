@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // The identity panel's three fields, as they stand.
@@ -22,17 +23,28 @@ struct IndexEntry {
   QString documentName;
 };
 
+// An entry with the folder it goes into and the moment of its filing: what
+// is kept when the index cannot be written at once.
+struct DatedIndexEntry {
+  QString folder;
+  IndexEntry entry;
+  QDateTime at;
+};
+
 struct IndexSaveOutcome {
   Result status = Result::success();
   bool folderMissing = false; // status holds the information text for that case
+  bool lockBusy = false;      // another holder kept the folder's lock: nothing was written
   QString caption;            // the document panel's caption: the folder, set even on failure
   QString dateText;           // what the date field shows afterwards
+  DatedIndexEntry entry;      // what was to be written, to be kept when the save failed
 };
 
 // The index file of a patient folder.
 QString PatientIndexPath(const QString& patientFolder);
 
-// The lock file a desk holds in a patient folder while it changes the index.
+// The lock file a desk holds in a patient folder while it changes the index
+// (IndexLock).
 QString PatientIndexLockPath(const QString& patientFolder);
 
 // The bytes of an index file as they were at one moment.
@@ -52,13 +64,29 @@ struct IndexSaveBytes {
   IndexSnapshot after;
 };
 
-// Writes the index _INDEX.INI of `patientFolder`: the identity, the first and
-// latest save times, the folder's path, the document's prefix and, under the
-// day's date, the name it was filed under. Each key is written by its own
-// atomic open-change-save; a lock file around the whole save keeps two
-// workstations saving the same index at once from losing each other's keys.
-// A folder that does not exist gets no index: the result says so.
+// How an entry meets what the index already holds.
+enum class IndexWriteMode {
+  // The save of a filing as it happens: every key as the entry says.
+  Now,
+  // An entry kept while the index could not be written, completed later:
+  // when the index was written since (a later DATE_MODIF), only the day's
+  // document goes in, and only if that day holds none yet, so that nothing
+  // newer is replaced by something older.
+  Late,
+};
+
+// Writes the entry into its folder's index _INDEX.INI: the identity, the
+// first and latest save times, the folder's path, the document's prefix and,
+// under the day's date, the name it was filed under. Under the folder's lock
+// (IndexLock), in one read, change and atomic write: every key is written or
+// none is. A folder that does not exist gets no index; an index that exists
+// but cannot be read, or that is a symbolic link, is left as it is. The
+// outcome says which.
 // When `seen` is given it receives the index's bytes around the save.
+IndexSaveOutcome WriteIndexEntry(const DatedIndexEntry& entry, IndexWriteMode mode,
+                                 int lockWaitMs = -1, IndexSaveBytes* seen = nullptr);
+
+// The save of a filing as it happens, WriteIndexEntry in its Now mode.
 Result WritePatientIndex(const QString& patientFolder, const IndexEntry& entry,
                          const QDateTime& now, IndexSaveBytes* seen = nullptr);
 

@@ -1,14 +1,13 @@
 #include "core/queue/document_queue.h"
 
+#include "core/files/safe_write.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-
-#include <unistd.h>
 
 void DocumentQueue::append(const QueuedDocument& document) {
   if (document.path.isEmpty() || holds(document.path))
@@ -99,18 +98,9 @@ Result SaveQueue(const DocumentQueue& queue, const QString& file) {
       return Result::failure(refused);
     return Result::success();
   }
-  QSaveFile out(file);
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly))
-    return Result::failure(refused);
-  const QByteArray bytes = queue.toJson();
   // A crash or a full disk leaves the former queue, never half of one.
-  if (out.write(bytes) != bytes.size() || !out.flush() || ::fsync(out.handle()) != 0) {
-    out.cancelWriting();
-    return Result::failure(refused);
-  }
-  if (!out.commit())
-    return Result::failure(refused);
+  if (const Result written = WriteFileSafely(file, queue.toJson()); !written)
+    return Result::failure(refused + QStringLiteral(" : ") + written.error());
   return Result::success();
 }
 

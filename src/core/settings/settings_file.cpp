@@ -33,10 +33,12 @@ QString IniReadString(const QString& section, const QString& key, const QString&
 
 Result IniWriteString(const QString& section, const QString& key, const QString& value,
                       const QString& file) {
-  const QString path = file;
-  IniText ini(IniLoadText(path));
+  const IniFileText read = IniReadFile(file);
+  if (read.state == IniFileText::State::Unreadable)
+    return Result::failure(IniUnreadableMessage(file, read.error));
+  IniText ini(read.text);
   ini.setValue(section, key, value);
-  return IniStoreText(path, ini.text());
+  return IniStoreText(file, ini.text());
 }
 
 bool IniReadBool(const QString& section, const QString& key, bool defaultValue,
@@ -60,11 +62,13 @@ QList<QPair<QString, QString>> IniReadSection(const QString& section, const QStr
 }
 
 Result IniDeleteKey(const QString& section, const QString& key, const QString& file) {
-  const QString path = file;
-  IniText ini(IniLoadText(path));
+  const IniFileText read = IniReadFile(file);
+  if (read.state == IniFileText::State::Unreadable)
+    return Result::failure(IniUnreadableMessage(file, read.error));
+  IniText ini(read.text);
   if (!ini.removeKey(section, key))
     return Result::success();
-  return IniStoreText(path, ini.text());
+  return IniStoreText(file, ini.text());
 }
 
 QStringList SplitText(const QString& text, const QString& separator) {

@@ -14,7 +14,8 @@
 // next read, from any window.
 //
 // Writes are atomic; a refused write returns "Impossible d'écrire dans <path>"
-// and leaves the file as it was.
+// and leaves the file as it was. A write is never built on a failed read: a
+// file that exists but cannot be read is left as it is, and the write says so.
 
 QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& file);

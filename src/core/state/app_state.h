@@ -23,6 +23,16 @@ struct CurrentDocument {
   bool filed = false;           // it is in a patient folder: nothing of it is left to lose
 };
 
+// The data folder as the program first found it under its path: filing
+// stops once the path leads to another folder (a network share dropped and
+// the bare mount point left, another disk mounted there).
+struct DataFolderIdentity {
+  QString path;       // the data folder this identity belongs to
+  bool found = false; // whether it existed when it was identified
+  quint64 device = 0; // st_dev
+  quint64 inode = 0;  // st_ino
+};
+
 // Where the program's files live.
 struct FolderLayout {
   QString appFolder;    // the executable's folder, with trailing separator
@@ -31,6 +41,7 @@ struct FolderLayout {
   QString data;         // the patient folders
   QString conf;         // the choice-list files
   QString help;
+  DataFolderIdentity dataIdentity; // see RecordDataFolderIdentity
 };
 
 // What was captured when the prefix dialog was last prepared; the identity

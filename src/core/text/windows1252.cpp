@@ -55,6 +55,13 @@ QString DecodeTextFile(const QByteArray& bytes) {
   static const QByteArray bom("\xEF\xBB\xBF", 3);
   if (bytes.startsWith(bom))
     return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+  // Windows editors save "Unicode" text as UTF-16 with its byte-order mark.
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                      : QStringDecoder::Utf16BE,
+                         QStringDecoder::Flag::Stateless);
+    return utf16.decode(bytes.mid(2));
+  }
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (!utf8.hasError())

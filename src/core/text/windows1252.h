@@ -11,8 +11,9 @@ QString DecodeWindows1252(const QByteArray& bytes);
 // Characters Windows-1252 cannot hold become '?'; fits tells whether all did.
 QByteArray EncodeWindows1252(const QString& text, bool* fits = nullptr);
 
-// Reads a text file's bytes: valid UTF-8 (with or without BOM) is UTF-8,
-// since Linux editors save so; anything else is Windows-1252.
+// Reads a text file's bytes: UTF-16 with its byte-order mark, as Windows
+// editors save "Unicode" text; valid UTF-8 (with or without BOM), since Linux
+// editors save so; anything else is Windows-1252.
 QString DecodeTextFile(const QByteArray& bytes);
 
 // Writes text for a file shared with the Windows program: Windows-1252 when

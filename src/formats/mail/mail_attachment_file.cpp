@@ -1,11 +1,11 @@
 #include "formats/mail/mail_attachment_file.h"
 
 #include "core/files/regular_file.h"
+#include "core/files/safe_write.h"
 #include "formats/mail/mail_view.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -19,11 +19,13 @@ Result Extract(const QString& mailPath, int index, QByteArray* content) {
 Result WriteWhole(const QString& path, const QByteArray& content, bool replace) {
   if (!replace && QFileInfo::exists(path))
     return Result::failure(QStringLiteral("« %1 » existe déjà.").arg(path));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() ||
-      !file.commit())
+  // A private copy never replaces a file that appeared meanwhile; a copy
+  // saved where the user chose replaces hers only once it is whole on disk.
+  const Result written =
+      replace ? WriteFileSafely(path, content) : WriteNewFileSafely(path, content);
+  if (!written)
     return Result::failure(QStringLiteral("La pièce jointe n'a pas pu être écrite dans « %1 » : %2")
-                               .arg(path, file.errorString()));
+                               .arg(path, written.error()));
   return Result::success();
 }
 

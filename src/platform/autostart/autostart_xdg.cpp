@@ -1,10 +1,11 @@
 #include "platform/autostart/autostart_xdg.h"
 
+#include "core/files/safe_write.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -163,8 +164,7 @@ AutostartReply XdgAutostart::enable(const QString& name, const QString& programP
                                        "Terminal=false\n"
                                        "X-GNOME-Autostart-enabled=true\n")
                             .arg(EscapeString(name), EscapeString(exec));
-  QSaveFile file(entryPath(name));
-  if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit()) {
+  if (!WriteFileSafely(entryPath(name), entry.toUtf8())) {
     return {failed, QString()};
   }
   if (!show) {

@@ -3,6 +3,7 @@
 #include "core/duplicates/duplicate_check.h"
 #include "core/filing/file_document.h"
 #include "core/filing/filing_guards.h"
+#include "core/filing/filing_target_checks.h"
 #include "core/patients/folder_name_index.h"
 #include "core/patients/patient_folder_lookup.h"
 #include "core/patients/patient_index.h"
@@ -205,6 +206,12 @@ bool FilingController::file(FilingWay way, const FilingDestination& destination,
   // The index describes the folder's patient, read from its name.
   request.identity = destination.index;
   request.prefix = state.document.prefix;
+  // The data folder is held to the one first found under its path; a share
+  // that was not there at the start is taken the first time it is.
+  RecordDataFolderIdentity(state.folders);
+  request.dataFolder = state.folders.data;
+  request.dataIdentity = state.folders.dataIdentity;
+  request.settingsFile = state.folders.settingsFile;
 
   // Every filing goes into this desk's journal, for the undo and for a
   // crash in the middle.

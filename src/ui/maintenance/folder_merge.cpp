@@ -122,33 +122,29 @@ void FolderMergeController::runMerge(const DropResult& drop) {
     return;
   }
 
-  // The source's index must not reach the target: when it cannot go to the
-  // trash, the copy would replace the target's index, so nothing is copied.
-  const QString index = PatientIndexPath(sourcePath);
-  const QFileInfo indexInfo(index);
-  if (indexInfo.exists() || indexInfo.isSymLink()) {
-    if (Result trashed = m_context.platform.shell->moveToTrash(index); !trashed) {
-      prompter.error(trashed.error() +
-                     QStringLiteral("\rLa fusion est arrêtée : rien n'a été copié, les deux "
-                                    "dossiers sont inchangés."));
-      emit mergeEnded();
-      return;
-    }
-  }
-
+  // The copy leaves the source's index out, so the target keeps its own; the
+  // source stays exactly as it is until the copy has ended and been checked.
   m_merging = true;
   m_copyEnded = false;
   m_answer = Answer::Pending;
   m_sourcePath = sourcePath;
   m_targetPath = targetPath;
   m_errorLines.clear();
-  m_console.showConsole();
-  if (Result started = m_copy->start(m_program, CopyArguments(sourcePath, targetPath)); !started) {
-    m_console.hideConsole();
-    m_merging = false;
-    prompter.error(started.error());
-    emit mergeEnded();
-    return;
+  const QStringList arguments = CopyArguments(sourcePath, targetPath);
+  if (arguments.isEmpty()) {
+    // Nothing but the index to bring over: the copy is done already.
+    m_copyEnded = true;
+    m_normalExit = true;
+    m_exitCode = 0;
+  } else {
+    m_console.showConsole();
+    if (Result started = m_copy->start(m_program, arguments); !started) {
+      m_console.hideConsole();
+      m_merging = false;
+      prompter.error(started.error());
+      emit mergeEnded();
+      return;
+    }
   }
   // Asked while the copy runs; the copy's lines and end keep coming in while
   // the question is open.
@@ -183,6 +179,19 @@ void FolderMergeController::finishIfReady() {
     prompter.error(copied.error());
     end();
     return;
+  }
+  if (m_answer == Answer::Keep) {
+    // The source stays, without its index: the target's now speaks for the
+    // patient. It goes to the trash, where it can be taken back.
+    const QString index = PatientIndexPath(m_sourcePath);
+    const QFileInfo indexInfo(index);
+    if (indexInfo.exists() || indexInfo.isSymLink()) {
+      if (Result trashed = m_context.platform.shell->moveToTrash(index); !trashed) {
+        prompter.error(trashed.error() +
+                       QStringLiteral("\rL'index du dossier source est resté en place ; ses "
+                                      "documents sont copiés dans le dossier cible."));
+      }
+    }
   }
   if (m_answer == Answer::Destroy) {
     Result trashed = CheckPatientFolderRemovable(m_context.state.folders.data, m_sourcePath);

@@ -14,9 +14,11 @@ class QListWidget;
 
 // Merging two patient folders by dragging an entry of the found-folders list
 // onto another: the bar while the drag moves over the list, then on the drop
-// the two questions, the source's index to the trash, the copy as a child
-// process streaming into the console strip, and the source to the trash once
-// the copy has ended and been checked. Nothing here waits for the copy.
+// the two questions, the copy (all but the source's index) as a child
+// process streaming into the console strip, and once the copy has ended and
+// been checked, the source to the trash, or only its index when the source
+// is kept. A copy that fails leaves the source exactly as it was. Nothing
+// here waits for the copy.
 class FolderMergeController : public QObject {
   Q_OBJECT
 public:

@@ -183,12 +183,86 @@ private slots:
     ApplyRootFolders(state, DeriveFoldersFromRoot("/new"));
     FakeDropWindow window;
     const Result r = SaveConfiguration(state, window.hooks());
-    QCOMPARE(r.error(), QString("Impossible d'\u00E9crire dans ") + state.folders.settingsFile);
+    QCOMPARE(r.error(), QString("Impossible d'\u00E9crire dans ") + state.folders.settingsFile +
+                            "\rle fichier est en lecture seule");
     QCOMPARE(readBytes(state.folders.settingsFile), before);
 
     state.folders.settingsFile = m_config.path() + "/missing/user.INI";
-    QCOMPARE(SaveConfiguration(state).error(),
-             QString("Impossible d'\u00E9crire dans ") + state.folders.settingsFile);
+    QCOMPARE(SaveConfiguration(state).error(), QString("Impossible d'\u00E9crire dans ") +
+                                                   state.folders.settingsFile +
+                                                   "\rle dossier n'existe pas");
+    QVERIFY(!QFileInfo::exists(m_config.path() + "/missing"));
+  }
+
+  // A settings file saved as "Unicode" by a Windows editor: UTF-16 with its
+  // byte-order mark, either order, read as the text it is.
+  void utf16SettingsFile_data() {
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("little-endian") << false;
+    QTest::newRow("big-endian") << true;
+  }
+  void utf16SettingsFile() {
+    QFETCH(bool, bigEndian);
+    const QString text = "[DOSSIERS]\r\nROOT=" + m_home.path() +
+                         "/Cabinet Hélène\r\nDATA=" + m_home.path() + "/Cabinet Hélène/données\r\n";
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+      const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+      bytes += bigEndian ? QByteArray{1, high} + low : QByteArray{1, low} + high;
+    }
+    QFile file(UserIniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    AppState state;
+    (void)LoadConfiguration(state);
+    QCOMPARE(state.folders.root, m_home.path() + "/Cabinet Hélène");
+    QCOMPARE(state.folders.data, m_home.path() + "/Cabinet Hélène/données");
+    QVERIFY(isDir(state.folders.data));
+  }
+
+  // A per-user file of random bytes: kept aside under a new name, byte for
+  // byte; the user told which file and where it went; no folder made from
+  // defaults, nothing saved over it, nothing filed until a data folder is
+  // chosen.
+  void unreadableSettingsFileIsSetAside() {
+    const QString ini = UserIniPath();
+    QByteArray garbage;
+    for (int i = 0; i < 512; ++i)
+      garbage += char((i * 73 + 11) % 256);
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+
+    AppState state;
+    const Result loaded = LoadConfiguration(state);
+    QVERIFY(!loaded.ok());
+    QVERIFY2(loaded.error().startsWith("Le fichier de configuration " + ini + " est illisible"),
+             qPrintable(loaded.error()));
+    const QStringList aside =
+        QDir(m_config.path()).entryList({QFileInfo(ini).fileName() + ".illisible-*"});
+    QCOMPARE(aside.size(), 1);
+    const QString kept = m_config.path() + "/" + aside.first();
+    QVERIFY2(loaded.error().contains("sous le nom " + kept), qPrintable(loaded.error()));
+    QCOMPARE(readBytes(kept), garbage);
+    QVERIFY(!QFileInfo::exists(ini));
+    QVERIFY(state.folders.data.isEmpty());
+    QVERIFY(!QFileInfo::exists(m_root));
+
+    const Result saved = SaveConfiguration(state);
+    QVERIFY(!saved.ok());
+    QVERIFY(!QFileInfo::exists(ini));
+    QCOMPARE(readBytes(kept), garbage);
+
+    // A second bad file later is kept too, never over the first.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(garbage.left(100));
+    file.close();
+    QVERIFY(!LoadConfiguration(state).ok());
+    QCOMPARE(QDir(m_config.path()).entryList({QFileInfo(ini).fileName() + ".illisible-*"}).size(),
+             2);
+    QCOMPARE(readBytes(kept), garbage);
   }
 
   void derivedFolders_data() {

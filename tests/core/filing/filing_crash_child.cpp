@@ -12,6 +12,7 @@
 #include "core/filing/undo_filing.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMap>
 
 #include <csignal>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
   request.way = args[3] == QLatin1String("identity") ? FilingWay::IntoIdentityFolder
                                                      : FilingWay::IntoPointedFolder;
   request.patientFolder = args[2];
+  request.dataFolder = QFileInfo(args[2]).absolutePath();
   if (args[4] == QLatin1String("--paste")) {
     request.source = DocumentSource::PastedText;
     request.pastedRtf = "{\\rtf1\\ansi note coll\\'e9e\\par}";

@@ -66,6 +66,7 @@ struct Practice {
     r.documentPath = documentPath;
     if (source == DocumentSource::PastedText)
       r.pastedRtf = kNote;
+    r.dataFolder = data;
     r.patientFolder = folder;
     r.fileName = name;
     r.identity = {QStringLiteral("DUPONT"), QStringLiteral("MARIE"), QStringLiteral("01/02/1985")};

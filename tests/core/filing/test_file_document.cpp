@@ -1,4 +1,6 @@
 #include "core/filing/file_document.h"
+#include "core/filing/filing_target_checks.h"
+#include "core/patients/pending_index_entries.h"
 #include "core/settings/settings_file.h"
 #include "test_files.h"
 #include "test_main.h"
@@ -25,6 +27,7 @@ struct Desk {
   QString data = root.filePath(QStringLiteral("DATA"));
   QString folder = data + QLatin1Char('/') + kFolderName;
   QString inbox = root.filePath(QStringLiteral("INBOX"));
+  QString settingsFile = root.filePath(QStringLiteral("Quorvane@accueil.INI"));
   ManualClock clock{QDateTime(QDate(2024, 12, 14), QTime(9, 5, 4))};
   FilingJournal journal{root.filePath(QStringLiteral("journal")),
                         JournalDesk{QStringLiteral("poste1"), QStringLiteral("secretaire")}};
@@ -55,6 +58,8 @@ struct Desk {
     r.fileName = name;
     r.identity = {QStringLiteral("DUPONT"), QStringLiteral("MARIE"), QStringLiteral("01/02/1985")};
     r.prefix = QStringLiteral("ECHO");
+    r.dataFolder = data;
+    r.settingsFile = settingsFile;
     return r;
   }
 
@@ -251,7 +256,8 @@ private slots:
     QTest::newRow("the identity folder cannot be made")
         << identity << dropped << "X.PDF"
         << "file in the way" << FilingStatus::MoveFailed
-        << QStringList{"Impossible de créer le répertoire",
+        << QStringList{"Impossible de créer le répertoire FOLDER : un fichier de ce nom existe "
+                       "déjà",
                        notFiled + "Impossible de déplacer le document vers « FOLDER/X.PDF » : "
                                   "Not a directory"};
   }
@@ -309,7 +315,8 @@ private slots:
   }
 
   // An index that cannot be written does not undo the filing: the document is
-  // in its folder and the user is told about the index.
+  // in its folder, its entry is kept to be written later, and the user is
+  // told both.
   void indexFailureAfterTheMove() {
     Desk desk;
     QVERIFY(QDir().mkpath(desk.index())); // a folder where the index should be
@@ -320,7 +327,64 @@ private slots:
     QCOMPARE(out.status, FilingStatus::Filed);
     QCOMPARE(ReadFile(desk.folder + QStringLiteral("/X.PDF")), kScan);
     QVERIFY(!out.index.ok());
-    QCOMPARE(out.messages, QStringList{out.index.error()});
+    QVERIFY(out.indexEntryKept);
+    QCOMPARE(out.messages.size(), 1);
+    QVERIFY2(out.messages.first().contains(out.index.error()) &&
+                 out.messages.first().contains("L'entrée est gardée"),
+             qPrintable(out.messages.first()));
+    QList<DatedIndexEntry> kept;
+    QVERIFY(PendingIndexEntries(desk.settingsFile).load(kept).ok());
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().folder, desk.folder);
+    QCOMPARE(kept.first().entry.documentName, QStringLiteral("X.PDF"));
+    QCOMPARE(kept.first().at, desk.clock.now());
+  }
+
+  // The data folder gone (a share dropped, its bare mount point left) or
+  // replaced, or a patient folder that is a link leading out of it: refused
+  // before anything moves, and nothing is made, the data folder least of all.
+  void refusedOutsideTheDataFolder_data() {
+    QTest::addColumn<FilingWay>("way");
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("data folder gone, identity folder") << FilingWay::IntoIdentityFolder << "gone"
+                                                       << "est introuvable";
+    QTest::newRow("data folder gone, pointed folder") << FilingWay::IntoPointedFolder << "gone"
+                                                      << "est introuvable";
+    QTest::newRow("another data folder in its place") << FilingWay::IntoIdentityFolder << "replaced"
+                                                      << "n'est plus celui";
+    QTest::newRow("patient folder linked outside") << FilingWay::IntoPointedFolder << "linked"
+                                                   << "hors du dossier des données";
+  }
+  void refusedOutsideTheDataFolder() {
+    QFETCH(FilingWay, way);
+    QFETCH(QString, setUp);
+    QFETCH(QString, said);
+    Desk desk;
+    FilingRequest request = desk.request(way, DocumentSource::DroppedFile, "X.PDF");
+    request.documentPath = desk.drop(QStringLiteral("scan.pdf"));
+    FolderLayout folders;
+    folders.data = desk.data;
+    RecordDataFolderIdentity(folders);
+    request.dataIdentity = folders.dataIdentity;
+    const QString outside = desk.root.filePath(QStringLiteral("ailleurs"));
+    QVERIFY(QDir().mkdir(outside));
+    if (setUp != QLatin1String("linked"))
+      QVERIFY(QDir().rename(desk.data, desk.root.filePath(QStringLiteral("DATA partie"))));
+    if (setUp == QLatin1String("replaced"))
+      QVERIFY(QDir().mkdir(desk.data));
+    if (setUp == QLatin1String("linked"))
+      QVERIFY(QFile::link(outside, desk.folder));
+
+    const FilingOutcome out = FileDocument(request, desk.clock, desk.journal);
+    QCOMPARE(out.status, FilingStatus::Refused);
+    QCOMPARE(out.messages.size(), 1);
+    QVERIFY2(out.messages.first().contains(said), qPrintable(out.messages.first()));
+    QCOMPARE(ReadFile(request.documentPath), kScan);
+    QCOMPARE(QFileInfo::exists(desk.data), setUp != QLatin1String("gone"));
+    QVERIFY(!QFileInfo::exists(desk.folder + QStringLiteral("/X.PDF")));
+    QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(PendingIndexEntries(desk.settingsFile).isEmpty());
   }
 };
 

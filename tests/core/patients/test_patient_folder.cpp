@@ -176,6 +176,14 @@ void TestPatientFolder::filingTarget() {
 void TestPatientFolder::creation() {
   QTemporaryDir dir;
   const QString folder = dir.path() + "/DATA/DUPONT MARIE 01-02-1985";
+  // The data folder above is never made: a share that dropped leaves its bare
+  // mount point, and a folder made there would hide what is filed into it.
+  Result missing = CreatePatientFolder(folder);
+  QVERIFY(!missing.ok());
+  QCOMPARE(missing.error(),
+           "Impossible de créer le répertoire " + folder + " : le dossier n'existe pas");
+  QVERIFY(!QFileInfo::exists(dir.path() + "/DATA"));
+  QVERIFY(QDir().mkdir(dir.path() + "/DATA"));
   QVERIFY(CreatePatientFolder(folder).ok());
   QVERIFY(QFileInfo(folder).isDir());
   QVERIFY(CreatePatientFolder(folder).ok()); // already there: nothing to do
@@ -186,7 +194,9 @@ void TestPatientFolder::creation() {
   blocker.close();
   const Result r = CreatePatientFolder(dir.path() + "/FILE/DUPONT");
   QVERIFY(!r.ok());
-  QCOMPARE(r.error(), QStringLiteral("Impossible de créer le répertoire"));
+  QVERIFY2(r.error().startsWith(QStringLiteral("Impossible de créer le répertoire ") + dir.path() +
+                                "/FILE/DUPONT : "),
+           qPrintable(r.error()));
   QVERIFY(!CreatePatientFolder(QString()).ok());
 }
 

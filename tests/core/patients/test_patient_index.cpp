@@ -1,5 +1,6 @@
 #include "core/patients/patient_index.h"
 #include "core/settings/settings_file.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,30 @@ private slots:
   void missingFolder();
   void folderBuiltWhenEmpty();
   void twoWorkstationsAtOnce();
+  void linkedIndexIsNotWrittenThrough();
 };
+
+// An index that is a symbolic link is never written through: the file it
+// leads to, outside the folder here, keeps its bytes, and the link stays.
+void TestPatientIndex::linkedIndexIsNotWrittenThrough() {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("DUPONT MARIE 01-02-1985");
+  QVERIFY(QDir().mkpath(folder));
+  const QString outside = dir.filePath("ailleurs.ini");
+  WriteFile(outside, "[X]\r\nA=1\r\n");
+  QVERIFY(QFile::link(outside, PatientIndexPath(folder)));
+  AppState state;
+  state.target.pointAt(dir.path(), "DUPONT MARIE 01-02-1985");
+  state.document.newName = "ECHO.PDF";
+  ManualClock clock(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 3)));
+  const IndexSaveOutcome out = SavePatientIndex(state, {"DUPONT", "MARIE", ""}, clock);
+  QVERIFY(!out.status.ok());
+  QVERIFY2(out.status.error().startsWith("Impossible d'écrire dans " + PatientIndexPath(folder)) &&
+               out.status.error().contains("lien symbolique"),
+           qPrintable(out.status.error()));
+  QCOMPARE(ReadFile(outside), QByteArray("[X]\r\nA=1\r\n"));
+  QVERIFY(QFileInfo(PatientIndexPath(folder)).isSymLink());
+}
 
 void TestPatientIndex::sequenceOverTwoDays() {
   QTemporaryDir dir;

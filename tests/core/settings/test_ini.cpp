@@ -269,7 +269,8 @@ private slots:
       path = m_path + "/inner.ini";
     const Result r = IniWriteString("DOSSIERS", "ROOT", "changed", path);
     QVERIFY(!r.ok());
-    QCOMPARE(r.error(), QString("Impossible d'\u00E9crire dans ") + path);
+    QVERIFY2(r.error().startsWith(QString("Impossible d'\u00E9crire dans ") + path + "\r"),
+             qPrintable(r.error()));
     QCOMPARE(readBytes(m_path), fixture());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"profile.ini"});
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);

@@ -63,6 +63,10 @@ private slots:
     QTest::newRow("truncated utf-8 sequence at the end") << QByteArray("abc\xC3") << "abc\u00C3";
     QTest::newRow("overlong utf-8 is not utf-8") << QByteArray("\xC0\xAF") << "\u00C0\u00AF";
     QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("utf-16 little-endian with BOM")
+        << QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0H\0\xE9\0\x52\x01", 18) << "[A]\r\nH\u00E9\u0152";
+    QTest::newRow("utf-16 big-endian with BOM")
+        << QByteArray("\xFE\xFF\0K\0=\0\xE8", 8) << "K=\u00E8";
   }
   void decodeTextFile() {
     QFETCH(QByteArray, bytes);

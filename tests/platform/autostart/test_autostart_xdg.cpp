@@ -1,3 +1,4 @@
+#include "file_size_limit.h"
 #include "platform/autostart/autostart_xdg.h"
 #include "test_files.h"
 
@@ -100,6 +101,26 @@ private slots:
     if (before == QLatin1String("same") && set) {
       QCOMPARE(ReadFile(m_entry), contentBefore);
     }
+  }
+
+  // A disk that fills up while the new entry is written: the old entry
+  // stays whole and the failure is said.
+  void fullDiskKeepsTheOldEntry() {
+    const QByteArray before = EntryFor(QStringLiteral("/ancien/quorvane"), QByteArray(300, '#'));
+    WriteFile(m_entry, before);
+    XdgAutostart autostart(kProgram);
+    AutostartReply reply;
+    {
+      FileSizeLimit limit(64);
+      QVERIFY(limit.ok());
+      reply = autostart.enable(kName, kProgram, true);
+    }
+    QCOMPARE(reply.result.error(),
+             QStringLiteral("Echec à la définition des données pour 'QUORVANE'"));
+    QCOMPARE(ReadFile(m_entry), before);
+    QCOMPARE(
+        QDir(m_root->filePath(QStringLiteral("autostart"))).entryList(QDir::Files | QDir::Hidden),
+        QStringList{QStringLiteral("QUORVANE.desktop")});
   }
 
   // The check mark follows the entry: on only when it runs this very program

@@ -92,8 +92,9 @@ private slots:
     QSignalSpy lines(&copy, &FolderCopyProcess::lineRead);
     QSignalSpy finished(&copy, &FolderCopyProcess::finished);
     // cp's complaint comes through the same channel as its other lines.
-    QVERIFY(copy.start(CopyProgram(), CopyArguments(data.filePath(QStringLiteral("ABSENT")),
-                                                    data.filePath(QStringLiteral("T"))))
+    WriteFile(data.filePath(QStringLiteral("S/a.txt")), "a");
+    QVERIFY(copy.start(CopyProgram(), CopyArguments(data.filePath(QStringLiteral("S")),
+                                                    data.filePath(QStringLiteral("ABSENT"))))
                 .ok());
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.first().at(0).toBool(), true);

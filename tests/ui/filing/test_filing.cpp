@@ -1,7 +1,13 @@
 #include "road_fixture.h"
 #include "test_main.h"
 
+#include "core/filing/filing_target_checks.h"
+#include "core/patients/index_lock.h"
+#include "core/patients/pending_index_entries.h"
+#include "core/settings/settings_file.h"
+#include "test_files.h"
 #include "ui/filing/attachment_filing.h"
+#include "ui/filing/pending_index_retry.h"
 #include "ui/widgets/sorted_lists.h"
 
 #include <QFileInfo>
@@ -274,10 +280,110 @@ private slots:
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
     f.column->filing()->createFolderAndFile();
-    QCOMPARE(f.prompter.messages.value(0), QString("Impossible de créer le répertoire"));
+    QCOMPARE(f.prompter.messages.value(0), "Impossible de créer le répertoire " + f.data +
+                                               "/DUPONT MARIE : un fichier de ce nom existe déjà");
     QVERIFY(f.prompter.messages.value(1).startsWith("Le document n'a pas été classé : "));
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
+  }
+
+  // The data folder gone since the start (a share dropped, its bare mount
+  // point left): nothing is made, on either way of filing, and the document
+  // stays where it was.
+  void dataFolderGone_data() {
+    QTest::addColumn<bool>("foundFolder");
+    QTest::newRow("found folder") << true;
+    QTest::newRow("create and file") << false;
+  }
+  void dataFolderGone() {
+    QFETCH(bool, foundFolder);
+    RoadFixture f;
+    f.create();
+    RecordDataFolderIdentity(f.state.folders);
+    pickFolder(f, "DUPONT MARIE");
+    f.surnameBox()->setEditText("DUPONT");
+    f.firstNameBox()->setEditText("MARIE");
+    const QString source = f.dropFile("scan.pdf", "s");
+    QVERIFY(QDir().rename(f.data, f.root.path() + "/DATA partie"));
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    if (foundFolder)
+      f.column->filing()->fileIntoPointedFolder();
+    else
+      f.column->filing()->createFolderAndFile();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY2(f.prompter.messages.first().contains("est introuvable"),
+             qPrintable(f.prompter.messages.first()));
+    QVERIFY(!QFileInfo::exists(f.data));
+    QVERIFY(QFile::exists(source));
+    QCOMPARE(f.viewerClosed, 0);
+    QVERIFY(!f.state.document.filingConfirmed);
+  }
+
+  // A patient folder that is a link to a folder outside the data folder
+  // receives nothing.
+  void folderLinkedOutsideTheData() {
+    RoadFixture f;
+    f.create();
+    const QString outside = f.root.path() + "/ailleurs";
+    QVERIFY(QDir().mkdir(outside));
+    QVERIFY(QFile::link(outside, f.data + "/DURAND PAUL"));
+    pickFolder(f, "DURAND PAUL");
+    const QString source = f.dropFile("scan.pdf", "s");
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    f.column->filing()->fileIntoPointedFolder();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY2(f.prompter.messages.first().contains("hors du dossier des données"),
+             qPrintable(f.prompter.messages.first()));
+    QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(QFile::exists(source));
+    QCOMPARE(f.viewerClosed, 0);
+  }
+
+  // The folder's index lock held by a desk that crashed: the document is
+  // filed without waiting, its entry kept and said, then written by the
+  // retry once the dead desk's lock has gone stale.
+  void indexEntryKeptWhileTheLockIsHeld() {
+    RoadFixture f;
+    QTemporaryDir config;
+    f.state.folders.settingsFile = config.filePath("Quorvane@accueil.INI");
+    f.create();
+    pickFolder(f, "DUPONT MARIE");
+    const QString folder = f.data + "/DUPONT MARIE";
+    const QString lock = IndexLock::lockPath(folder);
+    WriteFile(lock, "4242\nquorvane\nautre-poste\n0123456789abcdef\n");
+    const QString source = f.dropFile("scan.pdf", "s");
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    f.column->filing()->fileIntoPointedFolder();
+    QVERIFY(QFile::exists(folder + "/SCAN.PDF"));
+    QVERIFY(!QFile::exists(source));
+    QCOMPARE(f.viewerClosed, 1);
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY2(f.prompter.messages.first().contains("L'entrée est gardée"),
+             qPrintable(f.prompter.messages.first()));
+    QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
+
+    // The next start still finds the lock fresh: the entry waits, and says so.
+    PendingIndexRetry retry(f.context);
+    const qsizetype balloons = f.prompter.balloons.size();
+    retry.start();
+    QVERIFY(!QFile::exists(folder + "/_INDEX.INI"));
+    QCOMPARE(f.prompter.balloons.size(), balloons + 1);
+    QVERIFY2(f.prompter.balloons.last().text.startsWith("1 entrée(s) d'index attendent"),
+             qPrintable(f.prompter.balloons.last().text));
+    QCOMPARE(retry.retryNow(), 1);
+    QCOMPARE(f.prompter.balloons.size(), balloons + 1);
+    QVERIFY(AgeFile(lock, 60));
+    QCOMPARE(retry.retryNow(), 0);
+    QCOMPARE(IniReadString("DOCUMENTS", "14/12/2024", "", folder + "/_INDEX.INI"),
+             QStringLiteral("SCAN.PDF"));
+    QCOMPARE(f.prompter.balloons.size(), balloons + 2);
+    QVERIFY2(f.prompter.balloons.last().text.contains("SCAN.PDF"),
+             qPrintable(f.prompter.balloons.last().text));
+    QVERIFY(PendingIndexEntries(f.state.folders.settingsFile).isEmpty());
+    QVERIFY(f.prompter.errors.isEmpty());
   }
 
   void cleaningThatLeavesNoName() {

@@ -62,6 +62,7 @@ struct Desk {
     } else {
       r.pastedRtf = "{\\rtf1\\ansi Note au sujet de " + name.toLatin1() + "\\par}";
     }
+    r.dataFolder = state.folders.data;
     r.patientFolder = folder();
     r.fileName = name;
     r.identity = {"DUPONT", "MARIE", "01/02/1985"};

@@ -16,9 +16,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -55,6 +57,20 @@ public:
 };
 
 // Where an item put into the trash lies, and its note.
+// Every file under a folder with its bytes, folders as empty entries; links
+// not followed.
+QMap<QString, QByteArray> Snapshot(const QString& root) {
+  QMap<QString, QByteArray> files;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QString relative = QDir(root).relativeFilePath(it.filePath());
+    files.insert(relative, it.fileInfo().isFile() ? ReadFile(it.filePath()) : QByteArray());
+  }
+  return files;
+}
+
 QString TrashedItem(const QString& name) {
   return FreedesktopTrash::homeTrashFolder() + QStringLiteral("/files/") + name;
 }
@@ -443,13 +459,11 @@ private slots:
     QCOMPARE(ReadFile(folder(QStringLiteral("C/échos/2024/écho.jpg"))), QByteArray("jpeg"));
     QCOMPARE(ReadFile(folder(QStringLiteral("C/_INDEX.INI"))), QByteArray("[C]\r\n"));
 
-    QCOMPARE(m_shell->deletions,
-             (QStringList{folder(QStringLiteral("B/_INDEX.INI")), folder(QStringLiteral("B"))}));
-    QCOMPARE(ReadFile(TrashedItem(QStringLiteral("_INDEX.INI"))), QByteArray("[B]\r\n"));
-    QVERIFY(QFileInfo::exists(TrashNote(QStringLiteral("_INDEX.INI"))));
+    // The source goes to the trash whole, its index inside it.
+    QCOMPARE(m_shell->deletions, QStringList{folder(QStringLiteral("B"))});
     QVERIFY(!QFileInfo::exists(folder(QStringLiteral("B"))));
     QCOMPARE(ReadFile(TrashedItem(QStringLiteral("B/same.txt"))), QByteArray("version de B"));
-    QVERIFY(!QFileInfo::exists(TrashedItem(QStringLiteral("B/_INDEX.INI"))));
+    QCOMPARE(ReadFile(TrashedItem(QStringLiteral("B/_INDEX.INI"))), QByteArray("[B]\r\n"));
     QVERIFY(ReadFile(TrashNote(QStringLiteral("B")))
                 .contains("Path=" + FreedesktopTrash::encodeTrashPath(folder("B")) + "\n"));
 
@@ -519,8 +533,9 @@ private slots:
   }
 
   // Copies that fail never let the source go, even after "OK" to its
-  // deletion: cp stopped by a folder in the target where the source has a
-  // file (real as root too), and a copy that ends well without copying.
+  // deletion, and leave it exactly as it was, index included: cp stopped by
+  // a folder in the target where the source has a file (real as root too),
+  // and a copy that ends well without copying.
   void failedCopyKeepsTheSource_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("said");
@@ -535,6 +550,7 @@ private slots:
     makeMergeFixture();
     QVERIFY(QFile::remove(folder(QStringLiteral("C/same.txt"))));
     QVERIFY(QDir().mkpath(folder(QStringLiteral("C/same.txt/occupé"))));
+    const QMap<QString, QByteArray> before = Snapshot(folder(QStringLiteral("B")));
     m_merge->setCopyProgram(program);
     m_prompter.confirmAnswers << true << true;
     dragEntry(1, centreOf(3));
@@ -546,28 +562,78 @@ private slots:
       QVERIFY2(error.contains(part), qPrintable(error));
     if (program == QStringLiteral("cp")) // cp's own complaint, no longer on screen
       QVERIFY2(error.contains(QStringLiteral("same.txt")), qPrintable(error));
-    QVERIFY(QFileInfo::exists(folder(QStringLiteral("B/lettre.pdf"))));
-    QCOMPARE(m_shell->deletions, QStringList{folder(QStringLiteral("B/_INDEX.INI"))});
+    QCOMPARE(Snapshot(folder(QStringLiteral("B"))), before);
+    QVERIFY(before.contains(QStringLiteral("_INDEX.INI")));
+    QCOMPARE(ReadFile(folder(QStringLiteral("C/_INDEX.INI"))), QByteArray("[C]\r\n"));
+    QVERIFY(m_shell->deletions.isEmpty());
     QCOMPARE(m_console.events.last(), QStringLiteral("hide"));
     QCOMPARE(m_refreshes, 0);
     QVERIFY(!m_merge->isMerging());
   }
 
-  // When the source's index cannot go to the trash, nothing is copied: the
-  // copy would put it over the target's.
-  void untrashableSourceIndexStopsTheMerge() {
+  // A folder that is a symbolic link, on either side: refused before any
+  // question, both folders as they were.
+  void linkedFolderIsRefused_data() {
+    QTest::addColumn<int>("sourceRow");
+    QTest::addColumn<int>("dropRow");
+    QTest::newRow("source is a link: C onto D") << 2 << 4;
+    QTest::newRow("target is a link: B onto C") << 1 << 3;
+  }
+  void linkedFolderIsRefused() {
+    QFETCH(int, sourceRow);
+    QFETCH(int, dropRow);
+    makeMergeFixture();
+    // C becomes a link to a folder outside the data folder.
+    const QString outside = m_root->filePath(QStringLiteral("ailleurs"));
+    QVERIFY(QDir().rename(folder(QStringLiteral("C")), outside));
+    QVERIFY(QFile::link(outside, folder(QStringLiteral("C"))));
+    refill();
+    const QMap<QString, QByteArray> source = Snapshot(folder(QStringLiteral("B")));
+    const QMap<QString, QByteArray> linked = Snapshot(outside);
+    dragEntry(sourceRow, centreOf(dropRow));
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QVERIFY2(m_prompter.messages.first().contains(QStringLiteral("lien symbolique")),
+             qPrintable(m_prompter.messages.first()));
+    QVERIFY(m_prompter.confirmations.isEmpty());
+    QCOMPARE(Snapshot(folder(QStringLiteral("B"))), source);
+    QCOMPARE(Snapshot(outside), linked);
+    QVERIFY(m_shell->deletions.isEmpty());
+    QVERIFY(m_console.events.isEmpty());
+  }
+
+  // A source holding nothing but its index: nothing to copy, the merge ends
+  // at once, the target's index untouched.
+  void sourceWithOnlyItsIndex() {
+    makeMergeFixture();
+    for (const QString& name : {QStringLiteral("lettre.pdf"), QStringLiteral("same.txt")})
+      QVERIFY(QFile::remove(folder(QStringLiteral("B/") + name)));
+    QVERIFY(QDir(folder(QStringLiteral("B/échos"))).removeRecursively());
+    m_prompter.confirmAnswers << true << true;
+    dragEntry(1, centreOf(3));
+    QVERIFY2(m_prompter.errors.isEmpty(), qPrintable(m_prompter.errors.join('|')));
+    QCOMPARE(m_shell->deletions, QStringList{folder(QStringLiteral("B"))});
+    QCOMPARE(ReadFile(folder(QStringLiteral("C/_INDEX.INI"))), QByteArray("[C]\r\n"));
+    QVERIFY(m_console.events.isEmpty());
+    QCOMPARE(m_refreshes, 1);
+  }
+
+  // Kept after a good copy, the source's index goes to the trash; when the
+  // trash refuses it, it stays where it was and the user is told.
+  void untrashableSourceIndexStaysInPlace() {
     makeMergeFixture();
     WriteFile(m_root->filePath(QStringLiteral("not a folder")), "x");
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->filePath(QStringLiteral("not a folder/d"))));
-    m_prompter.confirmAnswers << true;
+    m_prompter.confirmAnswers << true << false;
     dragEntry(1, centreOf(3));
     qputenv("XDG_DATA_HOME", saved);
     QCOMPARE(m_prompter.errors.size(), 1);
-    QVERIFY(QFileInfo::exists(folder(QStringLiteral("B/_INDEX.INI"))));
-    QVERIFY(!QFileInfo::exists(folder(QStringLiteral("C/lettre.pdf"))));
+    QVERIFY2(
+        m_prompter.errors.first().contains(QStringLiteral("L'index du dossier source est resté")),
+        qPrintable(m_prompter.errors.first()));
+    QCOMPARE(ReadFile(folder(QStringLiteral("B/_INDEX.INI"))), QByteArray("[B]\r\n"));
+    QCOMPARE(ReadFile(folder(QStringLiteral("C/lettre.pdf"))), QByteArray("lettre de B"));
     QCOMPARE(ReadFile(folder(QStringLiteral("C/_INDEX.INI"))), QByteArray("[C]\r\n"));
-    QVERIFY(m_console.events.isEmpty());
   }
 
   void consoleStripIsMemo() {

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <utility>
+
 class TestMergePlan : public QObject {
   Q_OBJECT
 
@@ -50,13 +52,29 @@ private slots:
              QStringLiteral("Détruire le dossier source = /SRV/DONNéES/DUPOND HéLèNE ?"));
   }
 
-  void copyIsAnArgumentList() {
-    const QString source = QStringLiteral("/data/A \"; rm -rf ~; '");
-    const QString target = QStringLiteral("/data/-B");
+  // The copy takes every item of the source's top level but the folder's
+  // own index (in any case, as a share from Windows matches it), its lock
+  // and the program's leftovers; paths go as arguments, never to a shell.
+  void copyTakesAllButTheIndex() {
+    QTemporaryDir data;
+    const QString source = data.filePath(QStringLiteral("A \"; rm -rf ~; '"));
+    const QString target = data.filePath(QStringLiteral("-B"));
+    WriteFile(source + QStringLiteral("/lettre.pdf"), "x");
+    WriteFile(source + QStringLiteral("/.cache"), "");
+    WriteFile(source + QStringLiteral("/_INDEX.INI"), "[A]");
+    WriteFile(source + QStringLiteral("/_index.ini"), "[a]");
+    WriteFile(source + QStringLiteral("/.quorvane-index.lock"), "1\nquorvane\nposte\n");
+    WriteFile(source + QStringLiteral("/_INDEX.INI.a1B2c3"), "half");
+    WriteFile(source + QStringLiteral("/sous/_INDEX.INI"), "not the folder's own");
     QCOMPARE(CopyProgram(), QStringLiteral("cp"));
     QCOMPARE(CopyArguments(source, target),
              (QStringList{"--recursive", "--verbose", "--force", "--backup=numbered",
-                          "--preserve=timestamps", "--no-target-directory", "--", source, target}));
+                          "--preserve=timestamps", "--target-directory=" + target, "--",
+                          source + "/.cache", source + "/lettre.pdf", source + "/sous"}));
+
+    QTemporaryDir indexOnly;
+    WriteFile(indexOnly.filePath(QStringLiteral("_INDEX.INI")), "[X]");
+    QVERIFY(CopyArguments(indexOnly.path(), target).isEmpty());
   }
 
   void foldersCheckedBeforeAnything() {
@@ -73,6 +91,19 @@ private slots:
     QVERIFY(!self.ok());
     QVERIFY2(self.error().contains(QStringLiteral("même dossier")), qPrintable(self.error()));
     QVERIFY(!CheckMergeFolders(link, a).ok());
+    // A folder that is a link, to a folder outside the data folder here:
+    // refused before anything is touched, on either side.
+    const QString outside = data.filePath(QStringLiteral("AILLEURS"));
+    const QString away = data.filePath(QStringLiteral("LIEN DEHORS"));
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QFile::link(outside, away));
+    for (const auto& [from, to] : {std::pair{away, b}, std::pair{a, away}}) {
+      const Result linked = CheckMergeFolders(from, to);
+      QVERIFY(!linked.ok());
+      QVERIFY2(linked.error().contains(QStringLiteral("lien symbolique")) &&
+                   linked.error().contains(outside),
+               qPrintable(linked.error()));
+    }
     QVERIFY(!CheckMergeFolders(a + QStringLiteral("/"), a).ok());
     const Result missingSource = CheckMergeFolders(data.filePath(QStringLiteral("X")), b);
     QVERIFY(missingSource.error().contains(QStringLiteral("source")));
@@ -112,6 +143,9 @@ private slots:
       QVERIFY(QDir().mkpath(root + QStringLiteral("/empty")));
     }
     WriteFile(target + QStringLiteral("/only-in-target.txt"), "kept");
+    // Each keeps its own index: the copy leaves the source's out.
+    WriteFile(source + QStringLiteral("/_INDEX.INI"), "[SOURCE]\r\n");
+    WriteFile(target + QStringLiteral("/_INDEX.INI"), "[T]\r\n");
 
     const QStringList words = damage.split(QLatin1Char(' '));
     if (words.first() == QStringLiteral("remove")) {
