@@ -1,9 +1,14 @@
 #include "app/start_sequence.h"
 
 #include "core/config/folder_layout.h"
+#include "core/inbox/inbox_setting.h"
 #include "core/patients/folder_name_index.h"
 #include "core/settings/settings_file.h"
+#include "core/queue/desk_name.h"
+#include "core/queue/document_queue.h"
+#include "core/settings/settings_paths.h"
 #include "platform/instance/single_instance.h"
+#include "ui/drop/document_intake.h"
 #include "ui/drop/drop_window.h"
 #include "ui/filing/pending_index_retry.h"
 #include "ui/filing/viewer_left_column.h"
@@ -11,6 +16,8 @@
 #include "ui/options/options_dialog.h"
 #include "ui/prefix/prefix_dialog.h"
 #include "ui/prompter/prompter.h"
+#include "ui/queue/inbox_watcher.h"
+#include "ui/queue/queue_panel.h"
 #include "ui/viewer/viewer_window.h"
 
 #include <QTimer>
@@ -20,6 +27,7 @@ StartSequence::StartSequence(Prompter& prompter, Clock& clock, PlatformServices&
     : m_context{m_state, prompter, clock, platform}, m_tray(std::make_unique<TrayIcon>(tray)) {}
 
 StartSequence::~StartSequence() {
+  m_inbox.reset(); // its thread ends before the queue it feeds goes
   m_pendingIndex.reset();
   // The windows go without their close handlers: quitting saves nothing.
   delete m_context.options;
@@ -89,6 +97,7 @@ void StartSequence::createOtherWindows() {
   m_context.options->setAfterApply([this] {
     m_context.prefixDialog->loadLists();
     m_context.patientFolders().prime(m_state.folders.data);
+    m_inbox->watch(ReadInboxFolder(m_state.folders.settingsFile));
   });
   InstallLeftColumn(*m_context.viewer, m_context);
 
@@ -99,6 +108,22 @@ void StartSequence::createOtherWindows() {
   //    then on a timer.
   m_pendingIndex = std::make_unique<PendingIndexRetry>(m_context);
   m_pendingIndex->start();
+
+  // 7. The queue of documents: shown in the viewer, kept per desk beside the
+  // settings, listed again from the former session; the watched inbox feeds
+  // it.
+  DocumentIntake& intake = m_context.dropWindow->intake();
+  AttachQueueToViewer(intake, *m_context.viewer);
+  intake.setQueueFile(QueueFilePath(SettingsFolder(), DeskName()));
+  intake.restoreQueue();
+  m_inbox = std::make_unique<InboxWatcher>(DeskName());
+  QObject::connect(m_inbox.get(), &InboxWatcher::claimed, &intake,
+                   [&intake](const QString& claimedPath, const QString& inboxPath) {
+                     intake.queueFromInbox(QueuedDocument{claimedPath, inboxPath});
+                   });
+  QObject::connect(&intake, &DocumentIntake::givenBackToInbox, m_inbox.get(),
+                   &InboxWatcher::leaveAlone);
+  m_inbox->watch(ReadInboxFolder(m_state.folders.settingsFile));
 }
 
 void StartSequence::acceptHandOvers(SingleInstance& instance) {

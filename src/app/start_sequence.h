@@ -8,6 +8,7 @@
 
 class Clock;
 class PendingIndexRetry;
+class InboxWatcher;
 class Prompter;
 class SingleInstance;
 struct PlatformServices;
@@ -45,6 +46,7 @@ public:
   AppState& state() { return m_state; }
   AppContext& context() { return m_context; }
   TrayIcon& tray() { return *m_tray; }
+  InboxWatcher* inboxWatcher() { return m_inbox.get(); }
 
 private:
   // A first start: the settings are written at once and the user is told
@@ -55,4 +57,5 @@ private:
   AppContext m_context;
   std::unique_ptr<TrayIcon> m_tray;
   std::unique_ptr<PendingIndexRetry> m_pendingIndex;
+  std::unique_ptr<InboxWatcher> m_inbox;
 };

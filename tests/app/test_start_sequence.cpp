@@ -1,5 +1,7 @@
 #include "app/start_sequence.h"
 #include "core/clock/clock.h"
+#include "core/queue/desk_name.h"
+#include "core/queue/document_queue.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_paths.h"
 #include "platform/instance/single_instance.h"
@@ -116,6 +118,8 @@ void TestStartSequence::secondStartHandsItsFileOver() {
 // A plain second start brings the running program forward and says it was
 // already there; nothing is taken in.
 void TestStartSequence::secondStartWithNothingSaysSo() {
+  // The file handed over before was not filed: its queue would bring it back.
+  QFile::remove(QueueFilePath(SettingsFolder(), DeskName()));
   ScriptedPrompter prompter;
   RecordingPlatform platform = MakeRecordingPlatform();
   ManualClock clock(QDateTime(QDate(2011, 2, 1), QTime(9, 3, 4)));

@@ -1,5 +1,6 @@
 #include "ui/filing/filing_controller.h"
 
+#include "core/duplicates/duplicate_check.h"
 #include "core/filing/file_document.h"
 #include "core/filing/filing_guards.h"
 #include "core/filing/filing_target_checks.h"
@@ -23,7 +24,7 @@ FilingController::FilingController(AppContext& context, ViewerHooks& hooks,
                                    ClipboardSource& clipboard, IdentityPanel& identity,
                                    FoundFoldersPanel& folders, QObject* parent)
     : QObject(parent), m_context(context), m_hooks(hooks), m_clipboard(clipboard),
-      m_identity(identity), m_folders(folders) {
+      m_identity(identity), m_folders(folders), m_checksumCache(DefaultChecksumCacheFolder()) {
   // The folder index the searches answer from: no second reading of the data
   // folder.
   m_lookup = [this](const QString& data) -> std::unique_ptr<PatientFolderLookup> {
@@ -140,6 +141,8 @@ Result FilingController::fileAsideIntoIdentityFolder(QString* filedInto) {
 void FilingController::fileInto(FilingWay way, const FilingDestination& destination) {
   AppState& state = m_context.state;
   state.target.pointAt(state.folders.data, destination.folderName);
+  if (!passesDuplicateCheck(destination))
+    return;
   askFileName(destination);
   if (!state.document.filingConfirmed)
     return;
@@ -152,6 +155,31 @@ void FilingController::fileInto(FilingWay way, const FilingDestination& destinat
     m_hooks.closeViewer();
   if (way == FilingWay::IntoPointedFolder)
     (void)m_clipboard.clearText();
+}
+
+bool FilingController::passesDuplicateCheck(const FilingDestination& destination) {
+  const CurrentDocument& document = m_context.state.document;
+  if (document.source != DocumentSource::DroppedFile || document.path.isEmpty())
+    return true;
+  const std::optional<DuplicateMatch> match =
+      FindDuplicateInFolder(destination.folder, document.path, m_checksumCache);
+  if (!match)
+    return true;
+  const QStringList answers{kTrashTheCopy, kFileAnyway, kBackToDocument};
+  const int answer =
+      m_context.prompter.ask(DuplicateMessage(*match, destination.folderName), answers, 2);
+  if (answer == 1)
+    return true;
+  if (answer != 0)
+    return false;
+  // The copy is never deleted: the trash gives it back if it was a mistake.
+  if (Result trashed = m_context.platform.shell->moveToTrash(document.path); !trashed) {
+    m_context.prompter.error(trashed.error());
+    return false;
+  }
+  if (m_hooks.closeViewer)
+    m_hooks.closeViewer();
+  return false;
 }
 
 IdentityFields FilingController::identityFields() const {

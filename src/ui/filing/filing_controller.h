@@ -39,6 +39,8 @@ public:
   // snapshot of the data folder.
   using LookupFactory = std::function<std::unique_ptr<PatientFolderLookup>(const QString& data)>;
   void setLookupFactory(LookupFactory factory) { m_lookup = std::move(factory); }
+  // Where the checksums of patient folders are remembered between filings.
+  void setChecksumCacheFolder(const QString& folder) { m_checksumCache = folder; }
 
 public slots:
   void fileIntoPointedFolder();
@@ -68,6 +70,10 @@ private:
   bool file(FilingWay way, const FilingDestination& destination, bool openFolder = true);
   void fileInto(FilingWay way, const FilingDestination& destination);
   IdentityFields identityFields() const;
+  // A dropped document whose bytes are already in the destination folder is
+  // named, and the user chooses: its copy to the trash, filed anyway, or
+  // back to the document. True when the filing goes on.
+  bool passesDuplicateCheck(const FilingDestination& destination);
 
   AppContext& m_context;
   ViewerHooks& m_hooks;
@@ -75,4 +81,10 @@ private:
   IdentityPanel& m_identity;
   FoundFoldersPanel& m_folders;
   LookupFactory m_lookup;
+  QString m_checksumCache;
 };
+
+// The answers to a document already in the folder, the safe one last.
+inline const QString kTrashTheCopy = QStringLiteral("Mettre cette copie à la corbeille");
+inline const QString kFileAnyway = QStringLiteral("La classer quand même");
+inline const QString kBackToDocument = QStringLiteral("Revenir au document");

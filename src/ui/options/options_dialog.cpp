@@ -1,6 +1,7 @@
 #include "ui/options/options_dialog.h"
 
 #include "core/config/folder_layout.h"
+#include "core/inbox/inbox_setting.h"
 #include "ui/app_context.h"
 #include "ui/drop/drop_window.h"
 
@@ -81,6 +82,30 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
   grid->addLayout(pathRow);
   outer->addWidget(group, 1);
 
+  // The scanner's output folder (or a network drop folder): its new files
+  // join the queue of documents once complete.
+  auto* inboxGroup = new QGroupBox(QStringLiteral("Dossier &surveillé"), this);
+  inboxGroup->setObjectName(QStringLiteral("GroupInbox"));
+  auto* inboxRow = new QHBoxLayout(inboxGroup);
+  m_inbox = new QLineEdit(inboxGroup);
+  m_inbox->setObjectName(QStringLiteral("INBOX"));
+  m_inbox->setPlaceholderText(QStringLiteral("Aucun : les documents sont déposés à la main"));
+  m_inbox->setToolTip(QStringLiteral("Les nouveaux fichiers de ce dossier (le scanner) "
+                                     "viennent d'eux-mêmes dans la file des documents"));
+  auto* inboxBrowse = new QToolButton(inboxGroup);
+  inboxBrowse->setObjectName(QStringLiteral("INBOXBrowse"));
+  inboxBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  inboxBrowse->setToolTip(QStringLiteral("Choisir le dossier surveillé"));
+  inboxRow->addWidget(m_inbox, 1);
+  inboxRow->addWidget(inboxBrowse);
+  outer->addWidget(inboxGroup);
+  connect(inboxBrowse, &QToolButton::clicked, this, [this] {
+    const QString picked = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Dossier surveillé"), m_inbox->text());
+    if (!picked.isEmpty())
+      m_inbox->setText(picked);
+  });
+
   auto* buttons = new QHBoxLayout();
   auto* apply = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                 QStringLiteral("&Appliquer"), this);
@@ -119,6 +144,7 @@ void OptionsDialog::loadRootFolder() {
   // An empty root changes nothing: the field's text stays as it is.
   m_loading = true;
   m_folder->setText(m_context.state.folders.root);
+  m_inbox->setText(ReadInboxFolder(m_context.state.folders.settingsFile));
   m_loading = false;
 }
 
@@ -229,6 +255,12 @@ void OptionsDialog::apply() {
   if (!saved.ok()) {
     ApplyRootFolders(state, current);
     m_context.prompter.error(saved.error());
+    return;
+  }
+  const FolderLayout& folders = m_context.state.folders;
+  if (const Result inbox = SaveInboxFolder(m_inbox->text(), folders.data, folders.settingsFile);
+      !inbox) {
+    m_context.prompter.error(inbox.error());
     return;
   }
   if (m_afterApply)

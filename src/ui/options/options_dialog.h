@@ -31,7 +31,7 @@ public:
   void showFrom(QWidget* opener);
 
   // Run after a successful Apply: the prefix dialog reloads its lists from
-  // the new folders.conf.
+  // the new folders.conf, the inbox watch follows the folder saved.
   void setAfterApply(std::function<void()> hook) { m_afterApply = std::move(hook); }
 
   QString rowKey(int row) const;
@@ -64,4 +64,5 @@ private:
   QLineEdit* m_path = nullptr;
   RootFolders m_typed;
   bool m_loading = false; // the creation's fill, which puts the folders in force
+  QLineEdit* m_inbox = nullptr; // the watched inbox, saved by Apply
 };

@@ -523,6 +523,7 @@ void ViewerWindow::closeEvent(QCloseEvent* event) {
                                             "fermeture."));
   m_avi->stop();
   event->accept(); // hides; the window lives until the program ends
+  emit closed();
 }
 
 void ViewerWindow::showEvent(QShowEvent* event) {

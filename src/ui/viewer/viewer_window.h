@@ -150,6 +150,9 @@ signals:
   // The document is on screen in the display for `kind` (showDocument
   // succeeded): its reading may begin.
   void documentShown(DisplayKind kind);
+  // The window closed (a filing, a copy sent to the trash, Annuler): the
+  // document on screen is done with.
+  void closed();
 
 protected:
   void closeEvent(QCloseEvent* event) override;

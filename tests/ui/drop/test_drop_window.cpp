@@ -79,7 +79,7 @@ private slots:
   void viewAndMenus();
   void dropOfOneFile_data();
   void dropOfOneFile();
-  void dropOfThreeFilesTakesTheFirst();
+  void dropOfThreeFilesQueuesThem();
   void dropEventOnTheWindow();
   void unknownFormatShowsTheMessage_data();
   void unknownFormatShowsTheMessage();
@@ -220,14 +220,18 @@ void TestDropWindow::dropOfOneFile() {
   QCOMPARE(f->context.viewer->documentCaption(), name);
 }
 
-void TestDropWindow::dropOfThreeFilesTakesTheFirst() {
+// The first is shown at once, the others wait their turn (the queue's own
+// test walks them); the count is a balloon, no box stops the work.
+void TestDropWindow::dropOfThreeFilesQueuesThem() {
   const QStringList paths = {writeFile(dir, "a.txt"), writeFile(dir, "b.pdf"),
                              writeFile(dir, "c.avi")};
   f->form().takeDroppedFiles(paths);
-  QCOMPARE(f->prompter.messages, QStringList({QString::fromUtf8("3 fichiers déposés")}));
-  QCOMPARE(f->state.document.droppedCount, 3);
+  QVERIFY(f->prompter.messages.isEmpty());
+  QCOMPARE(f->prompter.balloons.value(0).title, QString::fromUtf8("3 fichiers déposés"));
   QCOMPARE(f->state.document.path, paths[0]);
   QCOMPARE(f->displays, QList<DisplayKind>({DisplayKind::PlainText}));
+  QCOMPARE(f->form().intake().queue().position(), 1);
+  QCOMPARE(f->form().intake().queue().total(), 3);
 }
 
 void TestDropWindow::dropEventOnTheWindow() {

@@ -119,6 +119,61 @@ private slots:
     QCOMPARE(f.viewerClosed, sameDocument ? 1 : 0);
   }
 
+  // A dropped document whose bytes are already in the folder is named with
+  // the day the index records; the copy goes to the trash, is filed anyway,
+  // or stays at hand, as the user says.
+  void aCopyAlreadyFiled_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("copy to the trash") << kTrashTheCopy;
+    QTest::newRow("filed anyway") << kFileAnyway;
+    QTest::newRow("back to the document") << kBackToDocument;
+  }
+  void aCopyAlreadyFiled() {
+    QFETCH(QString, answer);
+    RoadFixture f;
+    f.create();
+    f.column->filing()->setChecksumCacheFolder(f.root.path() + "/cache");
+    const QString trash = f.root.path() + "/trash";
+    f.shell->useFolderAsTrash(trash);
+    pickFolder(f, "DUPONT MARIE");
+    const QString folder = f.data + "/DUPONT MARIE";
+    const QByteArray lab = "hCG 1250 UI/L";
+    for (const auto& [name, bytes] :
+         {std::pair{QString("BILAN.PDF"), lab}, std::pair{QString("ECHO.PDF"), QByteArray("echo")},
+          std::pair{QString("_INDEX.INI"),
+                    QByteArray("[DOCUMENTS]\r\n10/12/2024=BILAN.PDF\r\n")}}) {
+      QFile file(folder + "/" + name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    const QString source = f.dropFile("labo.pdf", lab);
+    f.prompter.askAnswers.enqueue(answer);
+    if (answer == kFileAnyway) {
+      f.prompter.inputAnswers.enqueue(QString("LABO.PDF"));
+      f.answerDialog("");
+    } else {
+      f.whenDialogShown([](PrefixDialog&) {});
+    }
+    f.column->filing()->fileIntoPointedFolder();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(f.prompter.questions,
+             QStringList{QString::fromUtf8("Ce document est déjà classé le 10/12/2024 sous le nom "
+                                           "BILAN.PDF\rdans le dossier DUPONT MARIE : le contenu "
+                                           "est identique.")});
+    QCOMPARE(f.prompter.questionAnswers.value(0),
+             (QStringList{kTrashTheCopy, kFileAnyway, kBackToDocument}));
+    QVERIFY2(f.prompter.unexpected.isEmpty(), qPrintable(f.prompter.unexpected.join('|')));
+    QCOMPARE(f.dialogNeverShown, answer != kFileAnyway);
+    QCOMPARE(QFile::exists(source), answer == kBackToDocument);
+    QCOMPARE(QFile::exists(trash + "/labo.pdf"), answer == kTrashTheCopy);
+    QCOMPARE(QFile::exists(folder + "/LABO.PDF"), answer == kFileAnyway);
+    QCOMPARE(f.viewerClosed, answer == kBackToDocument ? 0 : 1);
+    // The checksums stay with this desk, not in the patient's folder.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(),
+             answer == kFileAnyway ? 4 : 3);
+  }
+
   void cancelAtThePrefixDialog() {
     RoadFixture f;
     f.create();

@@ -68,6 +68,8 @@ private slots:
   void changingTheDataFolderAsks_data();
   void changingTheDataFolderAsks();
   void openedInFrontOfItsOpener();
+  void watchedInboxIsSavedByApply_data();
+  void watchedInboxIsSavedByApply();
 };
 
 void TestOptionsDialog::rowsBeforeTheFirstFill() {
@@ -247,6 +249,52 @@ void TestOptionsDialog::openedInFrontOfItsOpener() {
   QVERIFY(f.dialog().isVisible());
   QVERIFY(f.dialog().windowHandle());
   QCOMPARE(f.dialog().windowHandle()->transientParent(), opener.windowHandle());
+}
+
+// The watched inbox is saved by Apply when it is a folder outside the data
+// folder; otherwise the error says why and nothing follows the Apply.
+void TestOptionsDialog::watchedInboxIsSavedByApply_data() {
+  QTest::addColumn<QString>("inbox"); // under the test's folder; "DATA…" under the data folder
+  QTest::addColumn<QString>("error"); // the start of the error, empty when saved
+  QTest::newRow("the scanner's folder") << "scanner"
+                                        << "";
+  QTest::newRow("none") << ""
+                        << "";
+  QTest::newRow("missing") << "nowhere" << QString::fromUtf8("Le dossier surveillé « ");
+  QTest::newRow("the data folder")
+      << "DATA" << QString::fromUtf8("Le dossier surveillé ne peut pas");
+  QTest::newRow("a patient folder")
+      << "DATA/DUPONT MARIE 01-02-1985" << QString::fromUtf8("Le dossier surveillé ne peut pas");
+}
+
+void TestOptionsDialog::watchedInboxIsSavedByApply() {
+  QFETCH(QString, inbox);
+  QFETCH(QString, error);
+  Fixture f;
+  QVERIFY(f.ready);
+  QTemporaryDir dir;
+  QDir().mkpath(dir.filePath("scanner"));
+  QDir().mkpath(f.state.folders.data + "/DUPONT MARIE 01-02-1985");
+  QString path;
+  if (inbox.startsWith("DATA"))
+    path = f.state.folders.data + inbox.mid(4);
+  else if (!inbox.isEmpty())
+    path = dir.filePath(inbox);
+  QVERIFY(IniWriteString("OPTIONS", "INBOX", "/avant", f.state.folders.settingsFile).ok());
+  f.dialog().loadRootFolder();
+  QLineEdit* field = f.child<QLineEdit>("INBOX");
+  QVERIFY(field);
+  QCOMPARE(field->text(), QString("/avant"));
+  field->setText(path);
+  int after = 0;
+  f.dialog().setAfterApply([&] { ++after; });
+  f.child<QPushButton>("BitBtn3")->click();
+  QCOMPARE(IniReadString("OPTIONS", "INBOX", QString(), f.state.folders.settingsFile),
+           error.isEmpty() ? path : QString("/avant"));
+  QCOMPARE(after, error.isEmpty() ? 1 : 0);
+  QCOMPARE(f.prompter.errors.size(), error.isEmpty() ? 0 : 1);
+  if (!error.isEmpty())
+    QVERIFY2(f.prompter.errors[0].startsWith(error), qPrintable(f.prompter.errors[0]));
 }
 
 QUORVANE_TEST_MAIN(TestOptionsDialog)
