@@ -63,6 +63,6 @@ private:
   QTableWidget* m_list = nullptr;
   QLineEdit* m_path = nullptr;
   RootFolders m_typed;
-  bool m_loading = false; // the creation's fill, which puts the folders in force
+  bool m_loading = false;       // the creation's fill, which puts the folders in force
   QLineEdit* m_inbox = nullptr; // the watched inbox, saved by Apply
 };

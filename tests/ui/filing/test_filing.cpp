@@ -282,7 +282,7 @@ private slots:
     f.answerDialog("");
     f.column->filing()->createFolderAndFile();
     QCOMPARE(f.prompter.errors.value(0), "Impossible de créer le répertoire " + f.data +
-                                               "/DUPONT MARIE : un fichier de ce nom existe déjà");
+                                             "/DUPONT MARIE : un fichier de ce nom existe déjà");
     QVERIFY(f.prompter.errors.value(1).startsWith("Le document n'a pas été classé : "));
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
