@@ -312,9 +312,9 @@ private slots:
       f.column->filing()->fileIntoPointedFolder();
     else
       f.column->filing()->createFolderAndFile();
-    QCOMPARE(f.prompter.messages.size(), 1);
-    QVERIFY2(f.prompter.messages.first().contains("est introuvable"),
-             qPrintable(f.prompter.messages.first()));
+    QCOMPARE(f.prompter.errors.size(), 1);
+    QVERIFY2(f.prompter.errors.first().contains("est introuvable"),
+             qPrintable(f.prompter.errors.first()));
     QVERIFY(!QFileInfo::exists(f.data));
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
@@ -334,9 +334,9 @@ private slots:
     f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
     f.answerDialog("");
     f.column->filing()->fileIntoPointedFolder();
-    QCOMPARE(f.prompter.messages.size(), 1);
-    QVERIFY2(f.prompter.messages.first().contains("hors du dossier des données"),
-             qPrintable(f.prompter.messages.first()));
+    QCOMPARE(f.prompter.errors.size(), 1);
+    QVERIFY2(f.prompter.errors.first().contains("hors du dossier des données"),
+             qPrintable(f.prompter.errors.first()));
     QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     QVERIFY(QFile::exists(source));
     QCOMPARE(f.viewerClosed, 0);
