@@ -1,12 +1,10 @@
 #include "core/files/leftovers.h"
 
+#include "core/system/system_files.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,20 +42,20 @@ int RemoveOwnLeftovers(const QString& folder, const QDateTime& cutoff,
     return 0;
   const QStringList names =
       QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-  const qint64 cutoffSeconds = cutoff.toSecsSinceEpoch();
+  const qint64 cutoffNs = cutoff.toSecsSinceEpoch() * 1000000000;
   int removed = 0;
   for (const QString& name : names) {
     if (!IsOwnLeftover(name, ownFiles))
       continue;
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
-    struct stat st;
+    const QString path = folder + QLatin1Char('/') + name;
+    const SystemFiles::Status status = SystemFiles::StatusOf(path, SystemFiles::Links::Keep);
     // The status change time: a copy sets its file's modification time back
     // to the document's own before taking its name, and nobody can set this
     // one back.
-    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        qint64(st.st_ctim.tv_sec) >= cutoffSeconds || qint64(st.st_mtim.tv_sec) >= cutoffSeconds)
+    if (status.kind != SystemFiles::Kind::File || status.changedNs >= cutoffNs ||
+        status.modifiedNs >= cutoffNs)
       continue;
-    if (::unlink(path.constData()) == 0)
+    if (SystemFiles::RemoveFile(path) == 0)
       ++removed;
   }
   return removed;

@@ -1,14 +1,14 @@
 #include "core/files/regular_file.h"
 
+#include "core/system/system_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <cstring>
+
+using SystemFiles::OpenFile;
 
 QString CannotOpenMessage(const QString& path, const QString& reason) {
   return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, reason);
@@ -30,7 +30,6 @@ QString ReasonForMissing(const QString& path) {
   return kNotRegular;
 }
 
-#ifdef Q_OS_UNIX
 QString ReasonForErrno(int error) {
   switch (error) {
   case EACCES:
@@ -45,52 +44,34 @@ QString ReasonForErrno(int error) {
   }
 }
 
-// Opened without waiting (a pipe with no writer would hold open() for good),
-// then checked through the descriptor itself, so that the file cannot be
+// Opened without waiting (a pipe with no writer would hold the opening for
+// good), then checked through the open file itself, so that the file cannot be
 // swapped between the check and the read.
-int OpenRegular(const QString& path, QString* reason) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    *reason = error == ENOENT ? ReasonForMissing(path) : ReasonForErrno(error);
-    return -1;
+OpenFile OpenRegular(const QString& path, QString* reason) {
+  OpenFile file = OpenFile::open(path, OpenFile::Mode::ReadWithoutWaiting);
+  if (!file.isOpen()) {
+    *reason = file.error() == ENOENT ? ReasonForMissing(path) : ReasonForErrno(file.error());
+    return file;
   }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    *reason =
-        S_ISDIR(status.st_mode) ? QStringLiteral("C'est un dossier, pas un fichier.") : kNotRegular;
-    ::close(fd);
-    return -1;
+  const SystemFiles::Kind kind = file.status().kind;
+  if (kind != SystemFiles::Kind::File) {
+    *reason = kind == SystemFiles::Kind::Folder
+                  ? QStringLiteral("C'est un dossier, pas un fichier.")
+                  : kNotRegular;
+    return OpenFile();
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0)
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  return file;
 }
-#endif
 
 } // namespace
 
 Result CheckRegularFile(const QString& path) {
   if (path.isEmpty())
     return Result::failure(CannotOpenMessage(path, QStringLiteral("Aucun document.")));
-#ifdef Q_OS_UNIX
   QString reason;
-  const int fd = OpenRegular(path, &reason);
-  if (fd < 0)
+  if (!OpenRegular(path, &reason).isOpen())
     return Result::failure(CannotOpenMessage(path, reason));
-  ::close(fd);
   return Result::success();
-#else
-  const QFileInfo info(path);
-  if (!info.isFile())
-    return Result::failure(CannotOpenMessage(path, ReasonForMissing(path)));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Result::failure(CannotOpenMessage(path, QStringLiteral("Accès refusé.")));
-  return Result::success();
-#endif
 }
 
 Result ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool* cut) {
@@ -99,23 +80,13 @@ Result ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, 
     *cut = false;
   if (path.isEmpty())
     return Result::failure(CannotOpenMessage(path, QStringLiteral("Aucun document.")));
-  QFile file;
-#ifdef Q_OS_UNIX
   QString reason;
-  const int fd = OpenRegular(path, &reason);
-  if (fd < 0)
+  OpenFile opened = OpenRegular(path, &reason);
+  if (!opened.isOpen())
     return Result::failure(CannotOpenMessage(path, reason));
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
+  QFile file;
+  if (!file.open(opened.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
     return Result::failure(CannotOpenMessage(path, file.errorString()));
-  }
-#else
-  if (!QFileInfo(path).isFile())
-    return Result::failure(CannotOpenMessage(path, ReasonForMissing(path)));
-  file.setFileName(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Result::failure(CannotOpenMessage(path, QStringLiteral("Accès refusé.")));
-#endif
   // One byte more than allowed tells whether the file goes on.
   *bytes = file.read(maxBytes + 1);
   if (file.error() != QFileDevice::NoError) {

@@ -1,6 +1,7 @@
 #include "core/files/safe_write.h"
 
 #include "core/filing/file_operations.h"
+#include "core/system/system_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -72,8 +71,10 @@ Result WriteFileSafely(const QString& path, const QByteArray& bytes, LinkPolicy 
   // QSaveFile::commit() flushes its buffer without reporting a failed flush:
   // the write, the flush and the sync are each checked before it runs.
   errno = 0;
-  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-    const int error = lastError();
+  const int error = file.write(bytes) != bytes.size() || !file.flush()
+                        ? lastError()
+                        : SystemFiles::SyncHandle(file.handle());
+  if (error != 0) {
     file.cancelWriting();
     return Result::failure(FileErrorText(error));
   }

@@ -2,6 +2,7 @@
 
 #include "core/filing/file_document.h"
 #include "core/settings/settings_paths.h"
+#include "core/system/system_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,11 +12,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -92,14 +89,6 @@ Result makePrivateFolder(const QString& folder) {
   QFile::setPermissions(folder,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return Result::success();
-}
-
-void syncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 Result journalError(const QString& path, int error) {
@@ -252,33 +241,17 @@ Result FilingJournal::append(const QDateTime& filingAt, const QJsonObject& line)
     return made;
   const bool existed = QFileInfo::exists(path);
   const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-  const int fd =
-      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return journalError(path, errno);
+  SystemFiles::OpenFile file =
+      SystemFiles::OpenFile::open(path, SystemFiles::OpenFile::Mode::AppendPrivate);
+  if (!file.isOpen())
+    return journalError(path, file.error());
   // One write for the whole line: lines of one desk never interleave, and a
   // crash leaves at most a last line cut short, which reading skips.
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      const int error = errno;
-      ::close(fd);
-      return journalError(path, error);
-    }
-    done += put;
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
+  if (int error = file.writeAll(bytes.constData(), bytes.size());
+      error != 0 || (error = file.sync()) != 0 || (error = file.close()) != 0)
     return journalError(path, error);
-  }
-  if (::close(fd) != 0)
-    return journalError(path, errno);
   if (!existed)
-    syncFolder(m_folder);
+    SystemFiles::SyncFolder(m_folder);
   return Result::success();
 }
 
@@ -366,29 +339,17 @@ Result FilingJournal::saveNote(const QString& id, const QByteArray& rtf, QString
   const QString folder = QFileInfo(file).absolutePath();
   if (Result made = makePrivateFolder(folder); !made)
     return made;
-  const int fd =
-      ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return journalError(file, errno);
-  qsizetype done = 0;
-  while (done < rtf.size()) {
-    const ssize_t put = ::write(fd, rtf.constData() + done, size_t(rtf.size() - done));
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      const int error = errno;
-      ::close(fd);
-      ::unlink(QFile::encodeName(file).constData());
-      return journalError(file, error);
-    }
-    done += put;
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(QFile::encodeName(file).constData());
+  SystemFiles::OpenFile note =
+      SystemFiles::OpenFile::open(file, SystemFiles::OpenFile::Mode::RewritePrivate);
+  if (!note.isOpen())
+    return journalError(file, note.error());
+  if (int error = note.writeAll(rtf.constData(), rtf.size());
+      error != 0 || (error = note.sync()) != 0 || (error = note.close()) != 0) {
+    note.close();
+    SystemFiles::RemoveFile(file);
     return journalError(file, error);
   }
-  syncFolder(folder);
+  SystemFiles::SyncFolder(folder);
   if (path)
     *path = file;
   return Result::success();

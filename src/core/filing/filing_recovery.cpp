@@ -4,6 +4,7 @@
 #include "core/filing/file_operations.h"
 #include "core/filing/undo_filing.h"
 #include "core/settings/settings_file.h"
+#include "core/system/system_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +12,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 bool pathTaken(const QString& path) {
-  struct stat st;
-  return lstat(QFile::encodeName(path).constData(), &st) == 0;
+  return SystemFiles::StatusOf(path, SystemFiles::Links::Keep).kind != SystemFiles::Kind::Missing;
 }
 
 QByteArray readAll(const QString& path, bool* ok) {
@@ -180,7 +177,7 @@ private:
   void rollBack(const JournalFiling& f, const QByteArray& note) {
     removePartialCopies(f);
     if (f.folderCreated)
-      ::rmdir(QFile::encodeName(f.folder).constData());
+      SystemFiles::RemoveEmptyFolder(f.folder);
     m_report.folders << f.folder;
     (void)m_journal.recordEnd(f, JournalFiling::State::RolledBack, m_clock.now(),
                               QStringLiteral("interrompu, défait au démarrage"));

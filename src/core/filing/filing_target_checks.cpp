@@ -1,28 +1,21 @@
 #include "core/filing/filing_target_checks.h"
 
+#include "core/system/system_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-bool statFolder(const QString& path, struct stat& st) {
-  return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
-}
 
 DataFolderIdentity identify(const QString& path) {
   DataFolderIdentity identity;
   identity.path = path;
-  struct stat st;
-  if (statFolder(path, st)) {
+  const SystemFiles::Status status = SystemFiles::StatusOf(path);
+  if (status.kind == SystemFiles::Kind::Folder) {
     identity.found = true;
-    identity.device = quint64(st.st_dev);
-    identity.inode = quint64(st.st_ino);
+    identity.device = status.device;
+    identity.inode = status.inode;
   }
   return identity;
 }
@@ -80,10 +73,7 @@ Result CheckFolderInsideData(const QString& dataFolder, const QString& folder) {
 
 Result CheckNameLength(const QString& folder, const QString& name, const QString& what) {
   const qsizetype bytes = QFile::encodeName(name).size();
-  errno = 0;
-  long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-  if (limit <= 0)
-    limit = 255;
+  const qint64 limit = SystemFiles::LongestNameIn(folder);
   if (bytes <= limit)
     return Result::success();
   return Result::failure(QStringLiteral("%1 « %2 » est trop long pour le système de fichiers : "

@@ -5,15 +5,12 @@
 #include "core/patients/index_lock.h"
 #include "core/settings/ini_text.h"
 #include "core/settings/settings_file.h"
+#include "core/system/system_files.h"
 #include "core/text/windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,8 +31,7 @@ QString dayKey(const JournalFiling& f) {
 }
 
 bool pathTaken(const QString& path) {
-  struct stat st;
-  return lstat(QFile::encodeName(path).constData(), &st) == 0;
+  return SystemFiles::StatusOf(path, SystemFiles::Links::Keep).kind != SystemFiles::Kind::Missing;
 }
 
 // Another name the document may have been given by hand in its folder: a
@@ -94,7 +90,7 @@ Result restoreIndex(const JournalFiling& f, IndexPlan plan, QStringList* notes) 
 // is back as it was.
 void settleFolder(const JournalFiling& f, IndexPlan plan, QStringList* notes) {
   if (f.folderCreated) {
-    if (::rmdir(QFile::encodeName(f.folder).constData()) == 0)
+    if (SystemFiles::RemoveEmptyFolder(f.folder) == 0)
       notes->append(QStringLiteral("Le dossier « %1 », créé par ce classement, a été retiré.")
                         .arg(f.patient()));
     else if (QFileInfo(f.folder).isDir())

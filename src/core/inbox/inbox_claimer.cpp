@@ -1,14 +1,13 @@
 #include "core/inbox/inbox_claimer.h"
 
+#include "core/system/system_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -39,26 +38,6 @@ QString freePath(const QString& folder, const QString& name) {
   for (int n = 2; QFileInfo::exists(path); ++n)
     path = folder + QLatin1Char('/') + QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
   return path;
-}
-
-QString readLink(const QByteArray& link) {
-  char target[4096];
-  const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
-  return n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
-}
-
-bool openForWriting(const QByteArray& fdinfo) {
-  QFile file(QFile::decodeName(fdinfo));
-  if (!file.open(QIODevice::ReadOnly))
-    return false;
-  for (const QByteArray& line : file.readAll().split('\n')) {
-    if (!line.startsWith("flags:"))
-      continue;
-    bool ok = false;
-    const int flags = line.mid(6).trimmed().toInt(&ok, 8);
-    return ok && (flags & O_ACCMODE) != O_RDONLY;
-  }
-  return false;
 }
 
 } // namespace
@@ -105,7 +84,7 @@ QList<QueuedDocument> InboxClaimer::poll() {
     realPaths.insert(path, QFileInfo(path).canonicalFilePath());
   const QList<QString> real = realPaths.values();
   const QSet<QString> written =
-      OpenForWritingOnThisMachine(QSet<QString>(real.begin(), real.end()));
+      SystemFiles::OpenForWritingOnThisMachine(QSet<QString>(real.begin(), real.end()));
   QStringList ready(complete.begin(), complete.end());
   ready.sort();
   for (const QString& path : ready) {
@@ -158,32 +137,4 @@ Result GiveBackToInbox(const QueuedDocument& document, QString* backPath) {
   if (backPath)
     *backPath = to;
   return Result::success();
-}
-
-QSet<QString> OpenForWritingOnThisMachine(const QSet<QString>& files) {
-  QSet<QString> written;
-  DIR* proc = ::opendir("/proc");
-  if (!proc)
-    return written;
-  while (const dirent* process = ::readdir(proc)) {
-    const QByteArray pid(process->d_name);
-    if (pid.isEmpty() || pid.front() < '1' || pid.front() > '9')
-      continue;
-    const QByteArray fdFolder = "/proc/" + pid + "/fd";
-    DIR* fds = ::opendir(fdFolder.constData());
-    if (!fds)
-      continue; // another user's process: its size has to settle instead
-    while (const dirent* fd = ::readdir(fds)) {
-      if (fd->d_name[0] == '.')
-        continue;
-      const QString target = readLink(fdFolder + '/' + fd->d_name);
-      if (target.isEmpty() || !files.contains(target))
-        continue;
-      if (openForWriting("/proc/" + pid + "/fdinfo/" + fd->d_name))
-        written.insert(target);
-    }
-    ::closedir(fds);
-  }
-  ::closedir(proc);
-  return written;
 }

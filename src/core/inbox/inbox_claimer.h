@@ -53,7 +53,3 @@ Result ClaimFile(const QString& inboxPath, const QString& claimFolder, QString* 
 // Puts a claimed file back into the inbox, under its former name or, when a
 // new file took that name meanwhile, a free one beside it (`backPath`).
 Result GiveBackToInbox(const QueuedDocument& document, QString* backPath = nullptr);
-
-// Which of the files (absolute paths) a process of this computer holds open
-// for writing, read from /proc; none where /proc cannot tell.
-QSet<QString> OpenForWritingOnThisMachine(const QSet<QString>& files);

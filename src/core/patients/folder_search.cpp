@@ -1,14 +1,12 @@
 #include "core/patients/folder_search.h"
 
-#include <QFile>
+#include "core/system/system_files.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace {
 
@@ -172,7 +170,7 @@ template <typename Accept> QStringList scanFolders(const QString& folder, Accept
   QStringList out;
   NameArena arena;
   std::vector<Found> found;
-  ForEachSubfolder(folder, accept, [&](const char* name, size_t n) {
+  SystemFiles::ForEachSubfolder(folder, accept, [&](const char* name, size_t n) {
     Found f;
     f.name = arena.add(name, n);
     f.nameLength = uint32_t(n);
@@ -191,17 +189,6 @@ template <typename Accept> QStringList scanFolders(const QString& folder, Accept
   for (const Found& f : found)
     out.append(QString::fromUtf8(f.name, qsizetype(f.nameLength)));
   return out;
-}
-
-bool isFolder(int dirFd, const dirent* entry) {
-  if (entry->d_type == DT_DIR)
-    return true;
-  if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
-    return false;
-  // The entry does not say (some network and older file systems), or it is a
-  // link, which counts as a folder when it leads to one.
-  struct stat st;
-  return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -256,24 +243,6 @@ bool NamePattern::matches(const char* name, size_t n) const {
 
 bool IsPatientFolderName(const char* name, size_t length) {
   return length > 0 && name[0] != '.' && name[0] != '@';
-}
-
-bool ForEachSubfolder(const QString& folder, const std::function<bool(const char*, size_t)>& accept,
-                      const std::function<void(const char*, size_t)>& take) {
-  if (folder.isEmpty())
-    return false;
-  DIR* dir = opendir(QFile::encodeName(folder).constData());
-  if (!dir)
-    return false;
-  const int fd = dirfd(dir);
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    const size_t n = strlen(name);
-    if (accept(name, n) && isFolder(fd, entry))
-      take(name, n);
-  }
-  closedir(dir);
-  return true;
 }
 
 std::string FoldedUtf8(const char* name, size_t length) {

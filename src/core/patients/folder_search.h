@@ -38,13 +38,6 @@ QStringList SearchPatientFolders(const QString& folder, const QString& pattern);
 // not empty, not hidden (".") and not one of the "@" folders.
 bool IsPatientFolderName(const char* name, size_t length);
 
-// Reads `folder` once and gives `take` the name (the file system's bytes) of
-// every entry that `accept` lets through and that is a folder or a link to
-// one; `accept` runs first, so that names turned away cost no look-up. False
-// when the folder does not exist or cannot be read.
-bool ForEachSubfolder(const QString& folder, const std::function<bool(const char*, size_t)>& accept,
-                      const std::function<void(const char*, size_t)>& take);
-
 // A name case-folded, in UTF-8: found folders are ordered by it (then by
 // their own bytes), and it is the text the patterns match.
 std::string FoldedUtf8(const char* name, size_t length);

@@ -1,15 +1,12 @@
 #include "core/patients/patient_folder.h"
 
 #include "core/files/safe_write.h"
+#include "core/system/system_files.h"
 #include "core/text/text_rules.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -103,9 +100,8 @@ Result CreatePatientFolder(const QString& patientFolder) {
     return Result::success();
   // One level only: the data folder above must be there already. Making it
   // here would file onto the bare mount point of a share that dropped.
-  errno = 0;
-  if (patientFolder.isEmpty() || ::mkdir(QFile::encodeName(patientFolder).constData(), 0777) != 0) {
-    const int error = errno;
+  const int error = patientFolder.isEmpty() ? 0 : SystemFiles::MakeFolder(patientFolder);
+  if (patientFolder.isEmpty() || error != 0) {
     QString text = QStringLiteral("Impossible de créer le répertoire");
     if (error != 0)
       text += QStringLiteral(" ") + patientFolder + QStringLiteral(" : ") + FileErrorText(error);

@@ -1,61 +1,42 @@
 #include "core/settings/ini_storage.h"
 
+#include "core/system/system_files.h"
 #include "core/text/windows1252.h"
 
-#include <QFile>
-
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+using SystemFiles::OpenFile;
 
 IniFileText IniReadFile(const QString& path) {
   IniFileText read;
   if (path.isEmpty())
     return read;
-  // Opened without blocking, so that a pipe put in the file's place cannot
+  // Opened without waiting, so that a pipe put in the file's place cannot
   // hold the window; only a regular file is read.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR)
+  OpenFile file = OpenFile::open(path, OpenFile::Mode::ReadWithoutWaiting);
+  if (!file.isOpen()) {
+    if (file.error() == ENOENT || file.error() == ENOTDIR)
       return read;
+    read.state = IniFileText::State::Unreadable;
+    read.error = FileErrorText(file.error());
+    return read;
+  }
+  const SystemFiles::Status status = file.status();
+  if (status.kind != SystemFiles::Kind::File) {
+    read.state = IniFileText::State::Unreadable;
+    read.error = status.kind == SystemFiles::Kind::Missing ? FileErrorText(status.error)
+                 : status.kind == SystemFiles::Kind::Folder
+                     ? QStringLiteral("c'est un dossier")
+                     : QStringLiteral("ce n'est pas un fichier ordinaire");
+    return read;
+  }
+  QByteArray bytes;
+  bytes.reserve(qsizetype(status.size));
+  if (const int error = file.readAll(&bytes); error != 0) {
     read.state = IniFileText::State::Unreadable;
     read.error = FileErrorText(error);
     return read;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    read.state = IniFileText::State::Unreadable;
-    read.error = FileErrorText(errno);
-    ::close(fd);
-    return read;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    read.state = IniFileText::State::Unreadable;
-    read.error = S_ISDIR(st.st_mode) ? QStringLiteral("c'est un dossier")
-                                     : QStringLiteral("ce n'est pas un fichier ordinaire");
-    ::close(fd);
-    return read;
-  }
-  QByteArray bytes;
-  bytes.reserve(qsizetype(st.st_size));
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN)
-        continue;
-      read.state = IniFileText::State::Unreadable;
-      read.error = FileErrorText(errno);
-      ::close(fd);
-      return read;
-    }
-    if (got == 0)
-      break;
-    bytes.append(buffer, got);
-  }
-  ::close(fd);
   read.state = IniFileText::State::Read;
   read.text = DecodeTextFile(bytes);
   return read;

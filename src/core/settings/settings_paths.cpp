@@ -1,5 +1,6 @@
 #include "core/settings/settings_paths.h"
 
+#include "core/system/system_files.h"
 #include "core/text/text_rules.h"
 
 #include <QCoreApplication>
@@ -7,15 +8,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace {
 
 QString exePath() {
   if (QCoreApplication::instance())
     return QCoreApplication::applicationFilePath();
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  return SystemFiles::ProgramFilePath();
 }
 
 QString withSlash(QString folder) {
@@ -66,9 +64,7 @@ QString SettingsFolder() {
 }
 
 QString CurrentUserName() {
-  QString name;
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
-    name = QString::fromLocal8Bit(pw->pw_name);
+  QString name = SystemFiles::UserName();
   if (name.isEmpty())
     name = qEnvironmentVariable("USER");
   return isPlainName(name) ? name : QString();
