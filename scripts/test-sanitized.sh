@@ -9,8 +9,10 @@ QUORVANE_BUILD_DIR=$build "$here/scripts/build.sh" -DQUORVANE_SANITIZE=ON -DQUOR
   -DQUORVANE_BENCH=OFF
 # Qt, fontconfig and GStreamer keep caches for the life of the process that
 # LeakSanitizer would report at exit; leaks of our own code are the fuzzers'
-# to find (they run with leak detection on).
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
+# to find (they run with leak detection on). The stricter string checks stay
+# off: Debian's libxkbcommon-x11 hands strndup() a bound past the end of a
+# shorter reply, which they report in every test against a real X server.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The package test builds and installs a release package: it checks the
 # packaging, not memory, and is run once in the plain build.

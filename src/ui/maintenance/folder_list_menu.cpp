@@ -47,7 +47,8 @@ FolderListMenu::FolderListMenu(AppContext& context, QListWidget* list, FolderLis
   }
 
   // A right press must reach us before the list moves its current entry.
-  m_list->viewport()->installEventFilter(this);
+  m_viewport = m_list->viewport();
+  m_viewport->installEventFilter(this);
   m_list->installEventFilter(this);
   if (captionPanel) {
     captionPanel->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -77,7 +78,7 @@ void FolderListMenu::openMenu(const QPoint& globalPos) {
 }
 
 bool FolderListMenu::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+  if (watched == m_viewport && event->type() == QEvent::MouseButtonPress) {
     auto* press = static_cast<QMouseEvent*>(event);
     if (press->button() == Qt::RightButton) {
       openMenu(press->globalPosition().toPoint());

@@ -49,6 +49,9 @@ private:
 
   AppContext& m_context;
   QListWidget* m_list;
+  // Kept apart from the list: while the list is taken down its events still
+  // pass here, when asking the list for its viewport is no longer allowed.
+  QWidget* m_viewport = nullptr;
   FolderListHooks m_hooks;
   QMenu* m_popup = nullptr;
 };

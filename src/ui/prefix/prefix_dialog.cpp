@@ -80,7 +80,7 @@ PrefixDialog::PrefixDialog(AppContext& context, QWidget* parent)
   resize(719, 583);
   buildView();
   buildMenus();
-  new DescendantFilter(
+  m_eventRouter = std::make_unique<DescendantFilter>(
       this, [this](QWidget* receiver, QEvent* event) { return routeEvent(receiver, event); });
   new FocusHighlight(this);
   loadLists();

@@ -6,9 +6,11 @@
 #include <QFrame>
 
 #include <array>
+#include <memory>
 
 struct AppContext;
 class ChoiceBox;
+class DescendantFilter;
 class QComboBox;
 class QDateTimeEdit;
 class QGroupBox;
@@ -105,4 +107,5 @@ private:
   QLineEdit* m_extension = nullptr;
   QPushButton* m_raz = nullptr;
   QPushButton* m_ok = nullptr;
+  std::unique_ptr<DescendantFilter> m_eventRouter;
 };

@@ -178,15 +178,15 @@ void RichTextPanel::showEvent(QShowEvent* event) {
   // The edit actions follow the focus among the controls of the window the
   // panel sits in, and only there: nothing is heard of other windows.
   if (!m_focusWatch) {
-    m_focusWatch = new DescendantFilter(window(), [this](QWidget*, QEvent* e) {
+    m_focusWatch = std::make_unique<DescendantFilter>(window(), [this](QWidget*, QEvent* e) {
       if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
         updateActions();
       return false;
     });
-    // Owned by the panel, so it goes with it.
-    m_focusWatch->setParent(this);
   }
 }
+
+RichTextPanel::~RichTextPanel() = default;
 
 QAction* RichTextPanel::addAction(const QString& name, const QString& caption, const QString& hint,
                                   const QKeySequence& key, bool checkable) {

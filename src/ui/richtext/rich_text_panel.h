@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QHash>
 
+#include <memory>
+
 class DescendantFilter;
 class Prompter;
 class QAction;
@@ -17,6 +19,7 @@ class RichTextPanel : public QFrame {
   Q_OBJECT
 public:
   RichTextPanel(Prompter& prompter, QWidget* parent = nullptr);
+  ~RichTextPanel() override;
 
   RichEdit* richEdit() const { return m_edit; }
   // By objectName: RichEditBold1 … EditSelectAll1, RTF_Plain.
@@ -57,5 +60,5 @@ private:
   QComboBox* m_colours = nullptr;
   QMenu* m_popup = nullptr;
   QHash<QString, QAction*> m_actions;
-  DescendantFilter* m_focusWatch = nullptr;
+  std::unique_ptr<DescendantFilter> m_focusWatch;
 };

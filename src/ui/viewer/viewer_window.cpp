@@ -102,7 +102,7 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
 
   // Every key of the window passes here first, as the secretary's Esc habit
   // expects.
-  new DescendantFilter(
+  m_keyRouter = std::make_unique<DescendantFilter>(
       this, [this](QWidget* receiver, QEvent* event) { return routeKey(receiver, event); });
 
   // Where the keyboard is, always in sight.

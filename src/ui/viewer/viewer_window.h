@@ -12,6 +12,7 @@
 
 struct AppContext;
 class AviDisplay;
+class DescendantFilter;
 class DocumentDisplay;
 class FramePlacement;
 class HtmlDisplay;
@@ -194,6 +195,7 @@ private:
   QPlainTextEdit* m_memo = nullptr;
   QLabel* m_status[3] = {nullptr, nullptr, nullptr};
   QTimer* m_timer = nullptr;
+  std::unique_ptr<DescendantFilter> m_keyRouter;
   QTimer* m_pdfReload = nullptr;
   RichTextPanel* m_richPanel = nullptr;
   QWidget* m_web = nullptr;

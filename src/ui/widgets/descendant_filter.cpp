@@ -4,7 +4,7 @@
 #include <QWidget>
 
 DescendantFilter::DescendantFilter(QWidget* window, Handler handler)
-    : QObject(window), m_window(window), m_handler(std::move(handler)) {
+    : m_window(window), m_handler(std::move(handler)) {
   watch(window);
 }
 

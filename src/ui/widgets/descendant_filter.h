@@ -12,6 +12,10 @@ class QWidget;
 // later under a watched one is watched too). Popups and other windows
 // parented to a control are not the window's own and are left alone. The
 // handler returns true to take the event.
+//
+// The object whose members the handler calls holds the filter in a
+// std::unique_ptr member: members go before the base classes, and QWidget's
+// destructor still sends the controls events while it takes them down.
 class DescendantFilter : public QObject {
   Q_OBJECT
 public:

@@ -25,10 +25,11 @@ FocusHighlight::FocusHighlight(QWidget* window) : QWidget(window), m_window(wind
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
   hide();
-  auto* filter = new DescendantFilter(
+  m_filter = std::make_unique<DescendantFilter>(
       window, [this](QWidget* receiver, QEvent* event) { return watch(receiver, event); });
-  filter->setParent(this);
 }
+
+FocusHighlight::~FocusHighlight() = default;
 
 bool FocusHighlight::watch(QWidget* receiver, QEvent* event) {
   if (receiver == this)

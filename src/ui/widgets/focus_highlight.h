@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class DescendantFilter;
 
 // A clear frame around the control that has the keyboard focus in one
@@ -13,6 +15,7 @@ class FocusHighlight : public QWidget {
   Q_OBJECT
 public:
   explicit FocusHighlight(QWidget* window);
+  ~FocusHighlight() override;
 
   // The control framed, or null.
   QWidget* target() const { return m_target; }
@@ -27,4 +30,5 @@ private:
 
   QWidget* m_window;
   QPointer<QWidget> m_target;
+  std::unique_ptr<DescendantFilter> m_filter;
 };
