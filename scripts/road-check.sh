@@ -30,25 +30,15 @@ fail() {
   # A picture of the screen for whoever looks into it.
   [ -n "${ROAD_SCREENSHOT:-}" ] && command -v import >/dev/null &&
     import -window root "$ROAD_SCREENSHOT" 2>/dev/null
-  say "windows:"; xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
-    echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"; done
+  say "windows:"; x_list_windows
   [ -n "${root:-}" ] && { say "root:"; find "$root" -maxdepth 4 | sed 's/^/  /'; }
   [ -n "${folder:-}" ] && [ -f "$folder/_INDEX.INI" ] && { say "index:"; sed 's/^/  /' "$folder/_INDEX.INI"; }
   [ -f "${work:-}/quorvane.log" ] && { say "program output:"; sed 's/^/  /' "$work/quorvane.log"; }
   exit 1
 }
-command -v xdotool >/dev/null || { say "xdotool is missing"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { say "no DISPLAY"; exit 1; }
+missing=$(x_check_session) || { say "$missing"; exit 1; }
 
-work=$(mktemp -d /tmp/quorvane-road.XXXXXX)
-wm_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+quorvane_check_dir quorvane-road
 
 quorvane_sealed_env "$work"
 mkdir -p "$work/inbox"

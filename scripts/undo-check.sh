@@ -14,8 +14,7 @@ pdf=$2
 say() { echo "undo-check: $*"; }
 fail() {
   say "FAILED: $*"
-  say "windows:"; xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
-    echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"; done
+  say "windows:"; x_list_windows
   [ -n "${root:-}" ] && { say "root:"; find "$root" | sed 's/^/  /'; }
   [ -f "${folder:-}/_INDEX.INI" ] && { say "index:"; sed 's/^/  /' "$folder/_INDEX.INI"; }
   [ -f "${work:-}/before" ] && { say "before / after:"; diff "$work/before" <(snapshot) | sed 's/^/  /'; }
@@ -25,18 +24,9 @@ fail() {
   [ -f "${work:-}/quorvane.log" ] && { say "program output:"; sed 's/^/  /' "$work/quorvane.log"; }
   exit 1
 }
-command -v xdotool >/dev/null || { say "xdotool is missing"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { say "no DISPLAY"; exit 1; }
+missing=$(x_check_session) || { say "$missing"; exit 1; }
 
-work=$(mktemp -d /tmp/quorvane-undo.XXXXXX)
-wm_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+quorvane_check_dir quorvane-undo
 
 quorvane_sealed_env "$work"
 mkdir -p "$work/inbox"

@@ -72,3 +72,34 @@ x_focus() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
   sleep 0.3
 }
+
+# x_check_session
+# Says what is missing for driving the program on an X server, if anything.
+x_check_session() {
+  command -v xdotool >/dev/null || { echo "xdotool is missing"; return 1; }
+  [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; return 1; }
+}
+
+# x_list_windows
+# The visible windows, one per line: id and title.
+x_list_windows() {
+  xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+    echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"
+  done
+}
+
+# quorvane_check_dir PREFIX
+# A scratch folder in $work for a check run of the program, and a trap that
+# stops the program ($app_pid) and the window manager ($wm_pid) and removes
+# the folder when the script ends.
+quorvane_check_dir() {
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  wm_pid=
+  app_pid=
+  trap quorvane_end_check EXIT
+}
+quorvane_end_check() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  rm -rf "$work"
+}

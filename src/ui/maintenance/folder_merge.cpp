@@ -43,7 +43,8 @@ FolderMergeController::FolderMergeController(AppContext& context, QListWidget* l
   m_list->viewport()->setAcceptDrops(true);
   m_list->setDragDropMode(QAbstractItemView::DragDrop);
   m_list->setDefaultDropAction(Qt::CopyAction);
-  m_list->viewport()->installEventFilter(this);
+  m_viewport = m_list->viewport();
+  m_viewport->installEventFilter(this);
 }
 
 FolderMergeController::~FolderMergeController() {
@@ -53,7 +54,7 @@ FolderMergeController::~FolderMergeController() {
 }
 
 bool FolderMergeController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_list->viewport()) {
+  if (watched != m_viewport) {
     return QObject::eventFilter(watched, event);
   }
   switch (event->type()) {

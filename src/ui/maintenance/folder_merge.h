@@ -55,6 +55,9 @@ private:
 
   AppContext& m_context;
   QListWidget* m_list;
+  // Kept apart from the list: while the list is taken down its events still
+  // pass here, when asking the list for its viewport is no longer allowed.
+  QWidget* m_viewport = nullptr;
   ConsoleSink& m_console;
   std::function<void()> m_refresh;
   FolderCopyProcess* m_copy = nullptr;
