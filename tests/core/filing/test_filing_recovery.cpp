@@ -1,20 +1,20 @@
 #include "core/filing/filing_recovery.h"
 #include "core/filing/undo_filing.h"
 #include "core/settings/settings_file.h"
+#include "core/system/system_files.h"
 #include "filing_fixture.h"
 #include "test_main.h"
 
 #include <QProcess>
 #include <QTest>
 
-#include <sys/stat.h>
-
 namespace {
 
 bool sameDevice(const QString& a, const QString& b) {
-  struct stat sa, sb;
-  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
+  const SystemFiles::Status sa = SystemFiles::StatusOf(a);
+  const SystemFiles::Status sb = SystemFiles::StatusOf(b);
+  return sa.kind != SystemFiles::Kind::Missing && sb.kind != SystemFiles::Kind::Missing &&
+         sa.device == sb.device;
 }
 
 // Runs the dying desk; true when it was killed at the step, as asked.
@@ -32,6 +32,43 @@ bool runUntilKilled(const QStringList& args, QByteArray* output) {
 QStringList partialCopies(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral(".*.quorvane-*")}, QDir::Files | QDir::Hidden);
 }
+
+// A desk about to be killed (SIGKILL) at one step of a filing of `kind` into
+// X.PDF: the practice as the filing finds it, and the run that dies there.
+struct DyingDesk {
+  explicit DyingDesk(const QString& kind)
+      : newFolder(kind.contains("new folder")), pasted(kind.startsWith("pasted")),
+        otherDisk(kind.contains("another disk")) {
+    if (!newFolder)
+      p.existingFolder();
+    if (!hasItsDisk())
+      return;
+    origin = pasted ? QString()
+                    : p.drop(QStringLiteral("scan.pdf"), Practice::kScan,
+                             otherDisk ? shm.path() : QString());
+  }
+
+  // A document from another disk needs a second file system.
+  bool hasItsDisk() const {
+    return !otherDisk || (shm.isValid() && !sameDevice(shm.path(), p.data));
+  }
+
+  bool killAt(const QString& step, const QStringList& more, QByteArray* output) {
+    return runUntilKilled(QStringList{p.journal.folder(), p.folder,
+                                      newFolder ? "identity" : "pointed",
+                                      pasted ? "--paste" : origin, "X.PDF", step} +
+                              more,
+                          output);
+  }
+
+  Practice p;
+  QTemporaryDir shm{QStringLiteral("/dev/shm/quorvane-crash-XXXXXX")};
+  const bool newFolder;
+  const bool pasted;
+  const bool otherDisk;
+  QString origin;
+  const QString target = p.folder + QStringLiteral("/X.PDF");
+};
 
 } // namespace
 
@@ -67,27 +104,19 @@ private slots:
     QFETCH(QString, kind);
     QFETCH(QString, step);
     QFETCH(bool, finished);
-    Practice p;
-    const bool newFolder = kind.contains("new folder");
-    const bool pasted = kind.startsWith("pasted");
-    const bool otherDisk = kind.contains("another disk");
-    if (!newFolder)
-      p.existingFolder();
-    QTemporaryDir shm(QStringLiteral("/dev/shm/quorvane-crash-XXXXXX"));
-    if (otherDisk && (!shm.isValid() || sameDevice(shm.path(), p.data)))
+    DyingDesk desk(kind);
+    if (!desk.hasItsDisk())
       QSKIP("no second file system at /dev/shm");
-    const QString origin = pasted ? QString()
-                                  : p.drop(QStringLiteral("scan.pdf"), Practice::kScan,
-                                           otherDisk ? shm.path() : QString());
-    const QString target = p.folder + QStringLiteral("/X.PDF");
+    Practice& p = desk.p;
+    const bool newFolder = desk.newFolder;
+    const bool pasted = desk.pasted;
+    const QString& origin = desk.origin;
+    const QString& target = desk.target;
     const auto dataBefore = Tree(p.data);
     const IndexSnapshot indexBefore = ReadIndexSnapshot(p.folder);
 
     QByteArray output;
-    QVERIFY2(runUntilKilled({p.journal.folder(), p.folder, newFolder ? "identity" : "pointed",
-                             pasted ? "--paste" : origin, "X.PDF", step},
-                            &output),
-             output.constData());
+    QVERIFY2(desk.killAt(step, {}, &output), output.constData());
 
     // The next start.
     SystemClock clock;
@@ -152,26 +181,17 @@ private slots:
     QFETCH(QString, kind);
     QFETCH(QString, step);
     QFETCH(bool, undone);
-    Practice p;
-    const bool newFolder = kind.contains("new folder");
-    const bool pasted = kind.startsWith("pasted");
-    const bool otherDisk = kind.contains("another disk");
-    if (!newFolder)
-      p.existingFolder();
-    QTemporaryDir shm(QStringLiteral("/dev/shm/quorvane-crash-XXXXXX"));
-    if (otherDisk && (!shm.isValid() || sameDevice(shm.path(), p.data)))
+    DyingDesk desk(kind);
+    if (!desk.hasItsDisk())
       QSKIP("no second file system at /dev/shm");
-    const QString origin = pasted ? QString()
-                                  : p.drop(QStringLiteral("scan.pdf"), Practice::kScan,
-                                           otherDisk ? shm.path() : QString());
-    const QString target = p.folder + QStringLiteral("/X.PDF");
+    Practice& p = desk.p;
+    const bool pasted = desk.pasted;
+    const QString& origin = desk.origin;
+    const QString& target = desk.target;
     const auto dataBefore = Tree(p.data);
 
     QByteArray output;
-    QVERIFY2(runUntilKilled({p.journal.folder(), p.folder, newFolder ? "identity" : "pointed",
-                             pasted ? "--paste" : origin, "X.PDF", step, "--undo"},
-                            &output),
-             output.constData());
+    QVERIFY2(desk.killAt(step, {"--undo"}, &output), output.constData());
 
     SystemClock clock;
     const RecoveryReport report = RecoverInterruptedFilings(p.journal, clock);
