@@ -10,8 +10,8 @@
 // Undo: Ctrl+Z reads the month's journal to find the last filing of the
 // day. The anchor is reading the same file's bytes; the month holds 4,000
 // filings (200 a day), each with a patient index of about 1.5 KB.
+#include "core/files/file_operations.h"
 #include "core/filing/file_document.h"
-#include "core/filing/file_operations.h"
 #include "core/filing/undo_filing.h"
 
 #include <benchmark/benchmark.h>

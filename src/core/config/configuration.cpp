@@ -1,8 +1,8 @@
 #include "core/config/configuration.h"
 
 #include "core/config/folder_layout.h"
+#include "core/files/file_operations.h"
 #include "core/files/leftovers.h"
-#include "core/filing/file_operations.h"
 #include "core/filing/filing_target_checks.h"
 #include "core/settings/ini_storage.h"
 #include "core/settings/ini_text.h"

@@ -1,6 +1,6 @@
 #include "core/files/safe_write.h"
 
-#include "core/filing/file_operations.h"
+#include "core/files/file_operations.h"
 #include "core/system/system_files.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/filing/file_document.h"
 
+#include "core/files/file_operations.h"
 #include "core/filing/file_naming.h"
-#include "core/filing/file_operations.h"
 #include "core/filing/filing_target_checks.h"
 #include "core/patients/patient_folder.h"
 #include "core/patients/pending_index_entries.h"

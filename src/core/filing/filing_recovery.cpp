@@ -1,7 +1,7 @@
 #include "core/filing/filing_recovery.h"
 
+#include "core/files/file_operations.h"
 #include "core/filing/file_document.h"
-#include "core/filing/file_operations.h"
 #include "core/filing/undo_filing.h"
 #include "core/settings/settings_file.h"
 #include "core/system/system_files.h"

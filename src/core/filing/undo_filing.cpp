@@ -1,7 +1,7 @@
 #include "core/filing/undo_filing.h"
 
+#include "core/files/file_operations.h"
 #include "core/filing/file_document.h"
-#include "core/filing/file_operations.h"
 #include "core/patients/index_lock.h"
 #include "core/settings/ini_text.h"
 #include "core/settings/settings_file.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/files/file_operations.h"
 #include "core/filing/file_document.h"
-#include "core/filing/file_operations.h"
 #include "core/filing/filing_journal.h"
 #include "core/patients/patient_index.h"
 #include "test_files.h"

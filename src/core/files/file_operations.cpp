@@ -1,4 +1,4 @@
-#include "core/filing/file_operations.h"
+#include "core/files/file_operations.h"
 
 #include "core/system/system_files.h"
 
