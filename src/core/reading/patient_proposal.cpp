@@ -1,5 +1,6 @@
 #include "core/reading/patient_proposal.h"
 
+#include "core/patients/patient_folder.h"
 #include "core/reading/french_dates.h"
 #include "core/text/name_key.h"
 
@@ -225,15 +226,19 @@ QList<ProposedFolder> ProposePatientFolders(const QList<IdentityCandidate>& cand
       }
     }
 
-    // A new folder when the letter names a patient no folder holds.
+    // A new folder when the letter names a patient no folder holds, and only
+    // one the filing would make: a name read from a table cell may hold a '/'.
     const bool fullName = !c.surname.isEmpty() && !first.isEmpty();
-    if (fullName && !exactSameBirth && (c.birthDate.isValid() || base >= 3.0)) {
+    const QString surnamePart = folderNamePart(c.surname);
+    const QString firstNamePart = folderNamePart(c.firstName);
+    if (fullName && !exactSameBirth && (c.birthDate.isValid() || base >= 3.0) &&
+        CheckNamePart(surnamePart, {}).ok() && CheckNamePart(firstNamePart, {}).ok()) {
       ProposedFolder p;
       p.kind = ProposedFolder::Kind::New;
       p.folderName = NewPatientFolderName(c.surname, c.firstName, c.birthDate);
       p.score = int(toPercent(base + (c.birthDate.isValid() ? 5.0 : 0.0)));
-      p.surname = folderNamePart(c.surname);
-      p.firstName = folderNamePart(c.firstName);
+      p.surname = surnamePart;
+      p.firstName = firstNamePart;
       p.birthDate = c.birthDate;
       fresh.append(p);
     }

@@ -148,6 +148,20 @@ private slots:
     QCOMPARE(proposed.size(), 5);
   }
 
+  // A lab file's table gives its cells as they stand: a first name with a
+  // '/' in it is never proposed as a new folder, which the filing would
+  // refuse to make.
+  void noNewFolderTheFilingWouldRefuse() {
+    const QStringList proposed =
+        render(ProposeFromText("Nom\tPrénom\nLE GALL\tAnne-Sop/hie",
+                               PatientDirectory({"MARTIN JEAN 01-01-1960"}), kToday));
+    for (const QString& name : proposed)
+      QVERIFY2(!name.contains('/'), qPrintable(name));
+    const QStringList plain = render(ProposeFromText(
+        "Nom\tPrénom\nLE GALL\tAnne-Sophie", PatientDirectory({"MARTIN JEAN 01-01-1960"}), kToday));
+    QVERIFY2(plain.contains("LE GALL ANNE-SOPHIE (new)"), qPrintable(plain.join(" | ")));
+  }
+
   void nothingPlausible_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << "";
