@@ -102,6 +102,28 @@ Result copyAcross(const QString& source, const QString& target,
   return Result::success();
 }
 
+// Writes `bytes` to a new file beside `target` (`*temp`), flushed to disk and
+// closed, ready to be renamed into place; `prepare` gives it its permissions
+// first. Whatever fails, the temporary file is gone.
+Result writeBeside(const QString& target, const QByteArray& bytes,
+                   const std::function<void(OpenFile&)>& prepare, QString* temp) {
+  OpenFile out = OpenFile::createBeside(target, temp);
+  if (!out.isOpen())
+    return failure(QStringLiteral("Impossible d'écrire dans le dossier"),
+                   QFileInfo(target).absolutePath(), out.error());
+  auto abandon = [&](const QString& what, int error) {
+    out.close();
+    SystemFiles::RemoveFile(*temp);
+    return failure(what, target, error);
+  };
+  prepare(out);
+  if (const int error = out.writeAll(bytes.constData(), bytes.size()); error != 0)
+    return abandon(QStringLiteral("Écriture interrompue de"), error);
+  if (int error = out.sync(); error != 0 || (error = out.close()) != 0)
+    return abandon(QStringLiteral("Fichier non enregistré sur le disque :"), error);
+  return Result::success();
+}
+
 // Two-second steps, as the Windows program's DOS date-and-time form keeps.
 qint64 dosTimeNs(const QDateTime& at) {
   qint64 seconds = at.toSecsSinceEpoch();
@@ -136,30 +158,20 @@ Result MoveDocument(const QString& source, const QString& target,
 Result WriteNewDocument(const QString& target, const QByteArray& bytes) {
   if (target.isEmpty())
     return Result::failure(QStringLiteral("Aucun fichier à écrire."));
-  const QString folder = QFileInfo(target).absolutePath();
   QString temp;
-  OpenFile out = OpenFile::createBeside(target, &temp);
-  if (!out.isOpen())
-    return failure(QStringLiteral("Impossible d'écrire dans le dossier"), folder, out.error());
-  auto abandon = [&](const QString& what, int error) {
-    out.close();
-    SystemFiles::RemoveFile(temp);
-    return failure(what, target, error);
-  };
   // The temporary file is private; the document is not: it gets what any new
   // file of the user's gets in that folder.
-  out.giveCopyPermissions(target, 0666);
-  if (const int error = out.writeAll(bytes.constData(), bytes.size()); error != 0)
-    return abandon(QStringLiteral("Écriture interrompue de"), error);
-  if (int error = out.sync(); error != 0 || (error = out.close()) != 0)
-    return abandon(QStringLiteral("Fichier non enregistré sur le disque :"), error);
+  const Result written = writeBeside(
+      target, bytes, [&target](OpenFile& out) { out.giveCopyPermissions(target, 0666); }, &temp);
+  if (!written)
+    return written;
   if (const int error = SystemFiles::RenameWithoutReplacing(temp, target); error != 0) {
     SystemFiles::RemoveFile(temp);
     if (error == EEXIST)
       return targetExists(target);
     return failure(QStringLiteral("Impossible de mettre en place"), target, error);
   }
-  SystemFiles::SyncFolder(folder);
+  SystemFiles::SyncFolder(QFileInfo(target).absolutePath());
   return Result::success();
 }
 
@@ -171,27 +183,21 @@ Result ReplaceFileContent(const QString& path, const QByteArray& bytes) {
   if (existed && current.kind != SystemFiles::Kind::File)
     return Result::failure(
         QStringLiteral("« %1 » n'est pas un fichier ordinaire : il n'est pas remplacé.").arg(path));
-  const QString folder = QFileInfo(path).absolutePath();
   QString temp;
-  OpenFile out = OpenFile::createBeside(path, &temp);
-  if (!out.isOpen())
-    return failure(QStringLiteral("Impossible d'écrire dans le dossier"), folder, out.error());
-  auto abandon = [&](const QString& what, int error) {
-    out.close();
-    SystemFiles::RemoveFile(temp);
-    return failure(what, path, error);
-  };
-  if (existed)
-    out.setPermissions(current.permissions);
-  if (const int error = out.writeAll(bytes.constData(), bytes.size()); error != 0)
-    return abandon(QStringLiteral("Écriture interrompue de"), error);
-  if (int error = out.sync(); error != 0 || (error = out.close()) != 0)
-    return abandon(QStringLiteral("Fichier non enregistré sur le disque :"), error);
+  const Result written = writeBeside(
+      path, bytes,
+      [&](OpenFile& out) {
+        if (existed)
+          out.setPermissions(current.permissions);
+      },
+      &temp);
+  if (!written)
+    return written;
   if (const int error = SystemFiles::RenameReplacing(temp, path); error != 0) {
     SystemFiles::RemoveFile(temp);
     return failure(QStringLiteral("Impossible de mettre en place"), path, error);
   }
-  SystemFiles::SyncFolder(folder);
+  SystemFiles::SyncFolder(QFileInfo(path).absolutePath());
   return Result::success();
 }
 
