@@ -32,6 +32,18 @@ class TestFiling : public QObject {
     f.rich->setPlainText("texte collé");
   }
 
+  enum class Way { FoundFolder, CreateAndFile };
+  // Names the document SCAN.PDF in the prefix dialog, confirms, and files it
+  // the chosen way.
+  static void fileAsScan(RoadFixture& f, Way way) {
+    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
+    f.answerDialog("");
+    if (way == Way::FoundFolder)
+      f.column->filing()->fileIntoPointedFolder();
+    else
+      f.column->filing()->createFolderAndFile();
+  }
+
 private slots:
   void existingTargetOfPastedText_data() {
     QTest::addColumn<bool>("foundFolder");
@@ -101,12 +113,7 @@ private slots:
     } else {
       source = f.dropFile("scan.pdf", QByteArray(10, 's'));
     }
-    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
-    f.answerDialog("");
-    if (foundFolder)
-      f.column->filing()->fileIntoPointedFolder();
-    else
-      f.column->filing()->createFolderAndFile();
+    fileAsScan(f, foundFolder ? Way::FoundFolder : Way::CreateAndFile);
 
     const QString expected = sameDocument
                                  ? QStringLiteral("Vous ne pouvez déplacer un fichier sur lui-même")
@@ -243,12 +250,7 @@ private slots:
     f.surnameBox()->setEditText("DUPONT");
     f.firstNameBox()->setEditText("MARIE");
     QFile::remove(f.dropFile("scan.pdf", "s"));
-    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
-    f.answerDialog("");
-    if (foundFolder)
-      f.column->filing()->fileIntoPointedFolder();
-    else
-      f.column->filing()->createFolderAndFile();
+    fileAsScan(f, foundFolder ? Way::FoundFolder : Way::CreateAndFile);
     QCOMPARE(f.prompter.errors.size(), 1);
     QVERIFY(!QFile::exists(f.data + "/DUPONT MARIE/_INDEX.INI"));
     QCOMPARE(f.viewerClosed, 0);
@@ -261,9 +263,7 @@ private slots:
     f.openFolderAtEnd = false;
     pickFolder(f, "DUPONT MARIE");
     f.dropFile("scan.pdf", "s");
-    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
-    f.answerDialog("");
-    f.column->filing()->fileIntoPointedFolder();
+    fileAsScan(f, Way::FoundFolder);
     QVERIFY(QFile::exists(f.data + "/DUPONT MARIE/SCAN.PDF"));
     QCOMPARE(f.shell->opens, QStringList{});
     QCOMPARE(f.viewerClosed, 1);
@@ -278,9 +278,7 @@ private slots:
     const QString source = f.dropFile("scan.pdf", "s");
     f.surnameBox()->setEditText("DUPONT");
     f.firstNameBox()->setEditText("MARIE");
-    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
-    f.answerDialog("");
-    f.column->filing()->createFolderAndFile();
+    fileAsScan(f, Way::CreateAndFile);
     QCOMPARE(f.prompter.errors.value(0), "Impossible de créer le répertoire " + f.data +
                                              "/DUPONT MARIE : un fichier de ce nom existe déjà");
     QVERIFY(f.prompter.errors.value(1).startsWith("Le document n'a pas été classé : "));
@@ -306,12 +304,7 @@ private slots:
     f.firstNameBox()->setEditText("MARIE");
     const QString source = f.dropFile("scan.pdf", "s");
     QVERIFY(QDir().rename(f.data, f.root.path() + "/DATA partie"));
-    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
-    f.answerDialog("");
-    if (foundFolder)
-      f.column->filing()->fileIntoPointedFolder();
-    else
-      f.column->filing()->createFolderAndFile();
+    fileAsScan(f, foundFolder ? Way::FoundFolder : Way::CreateAndFile);
     QCOMPARE(f.prompter.errors.size(), 1);
     QVERIFY2(f.prompter.errors.first().contains("est introuvable"),
              qPrintable(f.prompter.errors.first()));
@@ -331,9 +324,7 @@ private slots:
     QVERIFY(QFile::link(outside, f.data + "/DURAND PAUL"));
     pickFolder(f, "DURAND PAUL");
     const QString source = f.dropFile("scan.pdf", "s");
-    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
-    f.answerDialog("");
-    f.column->filing()->fileIntoPointedFolder();
+    fileAsScan(f, Way::FoundFolder);
     QCOMPARE(f.prompter.errors.size(), 1);
     QVERIFY2(f.prompter.errors.first().contains("hors du dossier des données"),
              qPrintable(f.prompter.errors.first()));
@@ -355,9 +346,7 @@ private slots:
     const QString lock = IndexLock::lockPath(folder);
     WriteFile(lock, "4242\nquorvane\nautre-poste\n0123456789abcdef\n");
     const QString source = f.dropFile("scan.pdf", "s");
-    f.prompter.inputAnswers.enqueue(QString("SCAN.PDF"));
-    f.answerDialog("");
-    f.column->filing()->fileIntoPointedFolder();
+    fileAsScan(f, Way::FoundFolder);
     QVERIFY(QFile::exists(folder + "/SCAN.PDF"));
     QVERIFY(!QFile::exists(source));
     QCOMPARE(f.viewerClosed, 1);
