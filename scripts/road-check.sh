@@ -62,12 +62,7 @@ say "viewer $viewer"
   fail "the first start did not make the root's folders"
 focus "$viewer"
 # The identity, as the secretary types it: surname, Tab, first name, Tab, date.
-xdotool type --delay 40 'dupont'
-xdotool key Tab
-xdotool type --delay 40 'marie'
-xdotool key Tab
-xdotool type --delay 40 '01021985'
-xdotool key Tab
+x_type_fields 'dupont' 'marie' '01021985'
 # Ctrl+Enter acts as the keys go down: Ctrl is let go before Enter here.
 xdotool keydown ctrl keydown Return keyup ctrl keyup Return
 
@@ -127,10 +122,7 @@ say "route 1: bare Enter on a new document filed nothing"
 
 # Route 2: an identity typed for the second document, then a third one.
 focus "$viewer"
-xdotool type --delay 40 'martin'
-xdotool key Tab
-xdotool type --delay 40 'paul'
-xdotool key Tab
+x_type_fields 'martin' 'paul'
 cp "$unnamed" "$work/inbox/Lettre_0003.pdf"
 "$bin" "$work/inbox/Lettre_0003.pdf" >>"$work/quorvane.log" 2>&1
 sleep 1.5
@@ -148,12 +140,7 @@ xdotool key Return
 sleep 0.5
 viewer=$(wait_window '^PDF$') || fail "the viewer is gone"
 focus "$viewer"
-xdotool type --delay 40 'durand'
-xdotool key Tab
-xdotool type --delay 40 'lea'
-xdotool key Tab
-xdotool type --delay 40 '12121960'
-xdotool key Tab
+x_type_fields 'durand' 'lea' '12121960'
 xdotool keydown ctrl key Return keyup ctrl
 dialog=$(wait_window 'Ajouter un Pr') || fail "the prefix dialog did not open for the third document"
 focus "$dialog"
@@ -180,12 +167,9 @@ cp "$unnamed" "$work/inbox/Scan_0004.pdf"
 "$bin" "$work/inbox/Scan_0004.pdf" >>"$work/quorvane.log" 2>&1
 viewer=$(wait_window '^PDF$') || fail "the viewer did not show the fourth PDF"
 focus "$viewer"
-xdotool type --delay 40 'dupont'
+x_type_fields 'dupont' 'marie' '01021985'
+# On to the found folders.
 xdotool key Tab
-xdotool type --delay 40 'marie'
-xdotool key Tab
-xdotool type --delay 40 '01021985'
-xdotool key Tab Tab
 sleep 0.3
 xdotool key Return
 dialog=$(wait_window 'Ajouter un Pr') || fail "Tab and Enter in the found folders did not open the prefix dialog"

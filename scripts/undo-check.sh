@@ -64,12 +64,7 @@ wait_window() { x_wait_window "$1" "$app_pid"; }
 
 viewer=$(wait_window '^PDF$') || fail "the viewer did not show the PDF"
 x_focus "$viewer"
-xdotool type --delay 40 'dupont'
-xdotool key Tab
-xdotool type --delay 40 'marie'
-xdotool key Tab
-xdotool type --delay 40 '01021985'
-xdotool key Tab
+x_type_fields 'dupont' 'marie' '01021985'
 xdotool keydown ctrl key Return keyup ctrl
 dialog=$(wait_window 'Ajouter un Pr') || fail "the prefix dialog did not open"
 x_focus "$dialog"

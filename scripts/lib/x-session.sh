@@ -103,3 +103,14 @@ quorvane_end_check() {
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   rm -rf "$work"
 }
+
+# x_type_fields TEXT...
+# Types into the focused window as the secretary fills the identity: each
+# text, then Tab to the next field.
+x_type_fields() {
+  local text
+  for text in "$@"; do
+    xdotool type --delay 40 "$text"
+    xdotool key Tab
+  done
+}
